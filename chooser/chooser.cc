@@ -1,0 +1,82 @@
+#include "chooser/chooser.h"
+
+#include <string>
+
+#include "chooser/listing_capture.h"
+#include "console/text.h"
+
+namespace chooser {
+namespace {
+
+using console::kBlack;
+using console::kBlue;
+using console::kLightGrey;
+using console::kYellow;
+
+const std::string kGap(5, ' ');
+
+void ShowEntry(console::Console& console, const FileEntry& entry, int item) {
+  console.SetColours(kBlue, kLightGrey);
+  console.PrintField2(item);
+  console.PrintLine(kGap + entry.name + kGap + entry.size + kGap + entry.date + kGap + entry.time);
+  console.PrintLine("");
+}
+
+}  // namespace
+
+int ShowPage(console::Console& console, const FileTable& table, std::string_view path,
+             const std::function<void()>& draw_frame) {
+  draw_frame();
+  console.Locate(2, 10);
+  console.Print("GEDCOM files found in path ");
+  console.PrintLine(path);
+  console.Locate(4, 1);
+  int item_count = 1;
+  const int first = table.position;
+  for (int index = first; index <= first + kEntriesPerPage - 1; ++index) {
+    if (table.at(index).name.empty()) continue;
+    ShowEntry(console, table.at(index), item_count);
+    ++item_count;
+  }
+  --item_count;
+  if (!table.at(first + kEntriesPerPage).name.empty()) {
+    console.SetColours(kBlack, kLightGrey);
+    ++item_count;
+    console.PrintLine("");
+    console.PrintField2(item_count);
+    console.PrintLine(kGap + "Show next group of GEDCOM files");
+  }
+  return item_count;
+}
+
+int EnterNumber(console::Console& console, FileTable& table, int item_count) {
+  console.SetColours(kYellow, kLightGrey);
+  console.Locate(22, 5);
+  console.PrintLine("Enter the number beside the desired file to process that file:");
+  int choice = 0;
+  do {
+    choice = console::KeyValue(console.PollKey());
+    // The echo is rewritten after every poll: 0 while no key comes.
+    console.Locate(22, 70);
+    console.PrintNumber(choice);
+    console.PrintLine("");
+  } while (choice <= 0 || choice > item_count);
+  table.chosen = static_cast<std::int16_t>(choice + table.position - 1);
+  return choice;
+}
+
+void ChooseFile(console::Console& console, FileTable& table, std::string_view path,
+                std::string_view prefix, int prefix_column, console::FileSystem& files,
+                console::CommandInterpreter& interpreter,
+                const std::function<void()>& draw_frame) {
+  CaptureListing(table, path, prefix, prefix_column, files, interpreter);
+  table.position = 1;
+  int choice = 0;
+  while (choice < 1 || choice > kEntriesPerPage) {
+    const int item_count = ShowPage(console, table, path, draw_frame);
+    choice = EnterNumber(console, table, item_count);
+    if (choice == kNextGroupItem) table.position = static_cast<std::int16_t>(table.position + kEntriesPerPage);
+  }
+}
+
+}  // namespace chooser

@@ -1,0 +1,40 @@
+// The current local date and time as the program shows them.
+#ifndef PLACEFIX_CONSOLE_CLOCK_H_
+#define PLACEFIX_CONSOLE_CLOCK_H_
+
+#include <string>
+
+namespace console {
+
+class Clock {
+ public:
+  virtual ~Clock() = default;
+  // "mm-dd-yyyy", local time.
+  virtual std::string DateText() = 0;
+  // "hh:mm:ss", local time, 24-hour clock.
+  virtual std::string TimeText() = 0;
+};
+
+// The system's clock in the local time zone.
+class SystemClock : public Clock {
+ public:
+  std::string DateText() override;
+  std::string TimeText() override;
+};
+
+// A clock that always tells the same moment; for tests.
+class FixedClock : public Clock {
+ public:
+  FixedClock(std::string date, std::string time)
+      : date_(std::move(date)), time_(std::move(time)) {}
+  std::string DateText() override { return date_; }
+  std::string TimeText() override { return time_; }
+
+ private:
+  std::string date_;
+  std::string time_;
+};
+
+}  // namespace console
+
+#endif  // PLACEFIX_CONSOLE_CLOCK_H_

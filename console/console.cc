@@ -1,0 +1,225 @@
+#include "console/console.h"
+
+#include <thread>
+#include <vector>
+
+namespace console {
+namespace {
+
+using std::chrono::milliseconds;
+
+// How long a poll may yield when no key is waiting, and how often long work
+// looks at the terminal.
+constexpr milliseconds kPollWait{20};
+constexpr milliseconds kInputCheckInterval{4};
+// The pause before the error report discards keys typed ahead.
+constexpr milliseconds kErrorReportPause{300};
+
+constexpr std::string_view kEnter = "\r";
+constexpr std::string_view kBackspace = "\b";
+
+bool IsBlankOrTab(char c) { return c == ' ' || c == '\t'; }
+
+std::size_t Utf8CharacterCount(std::string_view text) {
+  std::size_t count = 0;
+  for (const char c : text) {
+    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++count;
+  }
+  return count;
+}
+
+void DropLastUtf8Character(std::string& text) {
+  while (!text.empty()) {
+    const bool continuation = (static_cast<unsigned char>(text.back()) & 0xC0) == 0x80;
+    text.pop_back();
+    if (!continuation) break;
+  }
+}
+
+// A key that the line entry takes into the text: a printable character.
+bool IsTextKey(std::string_view key) {
+  if (key.empty() || key[0] == '\0') return false;
+  const unsigned char first = static_cast<unsigned char>(key[0]);
+  return first >= 0x20 && first != 0x7F;
+}
+
+}  // namespace
+
+std::optional<std::string> ParseEnteredLine(std::string_view line) {
+  std::size_t start = 0;
+  while (start < line.size() && IsBlankOrTab(line[start])) ++start;
+  line.remove_prefix(start);
+  if (!line.empty() && line[0] == '"') {
+    const auto close = line.find('"', 1);
+    if (close == std::string_view::npos) return std::string(line.substr(1));
+    for (const char c : line.substr(close + 1)) {
+      if (!IsBlankOrTab(c)) return std::nullopt;
+    }
+    return std::string(line.substr(1, close - 1));
+  }
+  if (line.find(',') != std::string_view::npos) return std::nullopt;
+  const auto end = line.find_last_not_of(' ');
+  return end == std::string_view::npos ? "" : std::string(line.substr(0, end + 1));
+}
+
+Console::Console(Terminal& terminal, Clock& clock) : terminal_(terminal), clock_(clock) {}
+
+void Console::TakeInput(milliseconds wait) {
+  std::vector<InputEvent> events;
+  terminal_.ReadInput(wait, events);
+  last_input_check_ = std::chrono::steady_clock::now();
+  for (auto& event : events) {
+    switch (event.type) {
+      case InputEvent::Type::kKey: keys_.push_back(std::move(event.key)); break;
+      case InputEvent::Type::kExitKey: exit_pending_ = true; break;
+      case InputEvent::Type::kStop:
+        if (!stop_status_) stop_status_ = event.status;
+        break;
+    }
+  }
+}
+
+void Console::Step() {
+  if (std::chrono::steady_clock::now() - last_input_check_ >= kInputCheckInterval) {
+    TakeInput(milliseconds{0});
+  }
+  if (stop_status_) throw ProgramEnd(*stop_status_);
+  if (exit_pending_) throw ProgramEnd(0);
+}
+
+void Console::CheckPendingExit() { Step(); }
+
+void Console::SetColours(int fg, int bg) {
+  Step();
+  screen_.SetColours(fg, bg);
+}
+
+void Console::Clear() {
+  Step();
+  screen_.Clear();
+}
+
+void Console::Locate(int row, int column) {
+  Step();
+  screen_.Locate(row, column);
+}
+
+void Console::Print(std::string_view text) {
+  Step();
+  screen_.Print(text);
+}
+
+void Console::PrintLine(std::string_view text) {
+  Step();
+  screen_.PrintLine(text);
+}
+
+void Console::PrintNumber(long value) {
+  Step();
+  screen_.PrintNumber(value);
+}
+
+void Console::PrintField2(long value) {
+  Step();
+  screen_.PrintField2(value);
+}
+
+std::string Console::PollKey() {
+  Step();
+  if (keys_.empty()) {
+    terminal_.Show(screen_);
+    TakeInput(kPollWait);
+    Step();
+  }
+  if (keys_.empty()) return "";
+  std::string key = std::move(keys_.front());
+  keys_.pop_front();
+  return key;
+}
+
+void Console::EchoBackspace() {
+  int row = screen_.cursor_row();
+  int column = screen_.cursor_column();
+  if (column > Screen::kColumns) {
+    column = Screen::kColumns;
+  } else if (column > 1) {
+    --column;
+  } else if (row > 1) {
+    --row;
+    column = Screen::kColumns;
+  }
+  screen_.Locate(row, column);
+  screen_.Print(" ");
+  screen_.Locate(row, column);
+}
+
+// Reads one line up to Enter. The exit key only marks the exit as pending;
+// a stop ends the program at once.
+std::string Console::ReadEntryLine() {
+  std::string line;
+  for (;;) {
+    if (keys_.empty()) {
+      terminal_.Show(screen_);
+      TakeInput(kPollWait);
+      if (stop_status_) throw ProgramEnd(*stop_status_);
+      continue;
+    }
+    const std::string key = std::move(keys_.front());
+    keys_.pop_front();
+    if (key == kEnter) return line;
+    if (key == kBackspace) {
+      if (!line.empty()) {
+        DropLastUtf8Character(line);
+        EchoBackspace();
+      }
+    } else if (IsTextKey(key)) {
+      if (Utf8CharacterCount(line) >= kMaxEntryLength) {
+        terminal_.Beep();
+        continue;
+      }
+      line += key;
+      screen_.Print(key);
+    }
+  }
+}
+
+std::string Console::LineEntry() {
+  for (;;) {
+    Print(" ");
+    const std::string line = ReadEntryLine();
+    PrintLine("");  // Enter ends the entry with a line end; honours the exit key
+    if (auto text = ParseEnteredLine(line)) return *text;
+    PrintLine("Redo from start");
+  }
+}
+
+std::string Console::DateText() {
+  Step();
+  return clock_.DateText();
+}
+
+std::string Console::TimeText() {
+  Step();
+  return clock_.TimeText();
+}
+
+std::string Console::ReportError(const Failure& failure) {
+  const std::string message =
+      std::string(failure.what()) + " in module PLACEFIX at address " + failure.location();
+  screen_.PrintLine("");
+  screen_.PrintLine(message);
+  screen_.PrintLine("");
+  screen_.Print("Hit any key to return to system");
+  terminal_.Show(screen_);
+  // Keys typed before the report are not taken as the answer.
+  std::this_thread::sleep_for(kErrorReportPause);
+  TakeInput(milliseconds{0});
+  keys_.clear();
+  exit_pending_ = false;
+  while (keys_.empty() && !exit_pending_ && !stop_status_) TakeInput(kPollWait);
+  screen_.PrintLine("");
+  terminal_.Show(screen_);
+  return message;
+}
+
+}  // namespace console

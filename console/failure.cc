@@ -1,0 +1,55 @@
+#include "console/failure.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <string_view>
+
+namespace console {
+namespace {
+
+std::uint16_t HashFileName(std::string_view file) {
+  // Only the file's own name counts, so the address does not depend on where
+  // the source tree was built.
+  const auto slash = file.find_last_of('/');
+  if (slash != std::string_view::npos) file.remove_prefix(slash + 1);
+  std::uint32_t hash = 2166136261u;
+  for (const char c : file) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+  return static_cast<std::uint16_t>(hash ^ (hash >> 16));
+}
+
+}  // namespace
+
+Failure::Failure(const std::string& message, std::source_location where)
+    : std::runtime_error(message),
+      segment_(HashFileName(where.file_name())),
+      offset_(static_cast<std::uint16_t>(where.line())) {}
+
+std::string Failure::location() const {
+  char text[10];
+  std::snprintf(text, sizeof text, "%04X:%04X", segment_, offset_);
+  return text;
+}
+
+std::string FileErrorMessage(int error_number) {
+  switch (error_number) {
+    case ENOENT: return "File not found";
+    case ENOTDIR: return "Path not found";
+    case EACCES:
+    case EPERM:
+    case EROFS: return "Permission denied";
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG: return "Disk full";
+    case EMFILE:
+    case ENFILE: return "Too many files";
+    case ENAMETOOLONG:
+    case EINVAL: return "Bad file name";
+    case EISDIR:
+    case EEXIST:
+    case EBUSY: return "Path/File access error";
+    case ENOMEM: return "Out of memory";
+    default: return "Device I/O error";
+  }
+}
+
+}  // namespace console

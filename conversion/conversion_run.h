@@ -1,0 +1,26 @@
+// The conversion run: reads a GEDCOM file line by line and writes its
+// converted copy.
+#ifndef PLACEFIX_CONVERSION_CONVERSION_RUN_H_
+#define PLACEFIX_CONVERSION_CONVERSION_RUN_H_
+
+#include <functional>
+#include <string>
+
+namespace conversion {
+
+struct RunSettings {
+  char mode = 'A';   // 'A': insert leading commas, 'D': delete them
+  char split = 'N';  // 'Y': split long place names first
+};
+
+// Converts the file at `input_path` into `output_path` (host paths). Calls
+// `between_lines` between lines, often enough that a key is noticed within a
+// few milliseconds; it may throw to end the run. On return the output is
+// complete, on disk and closed. Fails with console::Failure.
+void RunConversion(const RunSettings& settings, const std::string& input_path,
+                   const std::string& output_path,
+                   const std::function<void()>& between_lines);
+
+}  // namespace conversion
+
+#endif  // PLACEFIX_CONVERSION_CONVERSION_RUN_H_

@@ -1,0 +1,18 @@
+#include "dialogue/key_question.h"
+
+#include "console/text.h"
+
+namespace dialogue {
+
+std::string AskKey(console::Console& console, int row, int column,
+                   std::string_view first, std::string_view second) {
+  for (;;) {
+    const std::string answer = console::UpperCase(console.PollKey());
+    if (answer.empty()) continue;
+    console.Locate(row, column);
+    console.PrintLine(answer);
+    if (answer == first || answer == second) return answer;
+  }
+}
+
+}  // namespace dialogue

@@ -1,0 +1,76 @@
+// placefix: rewrites the place lines of a GEDCOM file for PAF.
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <string>
+
+#include "console/command_interpreter.h"
+#include "console/console.h"
+#include "console/file_system.h"
+#include "console/terminal_ncurses.h"
+#include "dialogue/program.h"
+
+namespace {
+
+constexpr int kStatusRefused = 2;
+constexpr int kStatusFailed = 1;
+constexpr int kStatusInternalError = 70;
+
+std::string HomeDirectory() {
+  if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') return home;
+  if (const passwd* entry = getpwuid(getuid()); entry != nullptr) return entry->pw_dir;
+  return "/";
+}
+
+struct Outcome {
+  int status = 0;
+  std::string message;  // for standard error, once the terminal is restored
+};
+
+Outcome RunDialogue(console::Console& console) {
+  console::FileSystem files(".", HomeDirectory());
+  console::CommandInterpreter interpreter(files);
+  dialogue::Program program(console, files, interpreter);
+  try {
+    try {
+      program.Run();
+    } catch (const std::bad_alloc&) {
+      throw console::Failure("Out of memory");
+    }
+  } catch (const console::ProgramEnd& end) {
+    return {end.status(), ""};
+  } catch (const console::Failure& failure) {
+    try {
+      return {kStatusFailed, console.ReportError(failure)};
+    } catch (const console::ProgramEnd& end) {
+      return {end.status(), failure.what()};
+    }
+  }
+  return {0, ""};
+}
+
+}  // namespace
+
+int main() {
+  std::string refusal;
+  std::unique_ptr<console::NcursesTerminal> terminal = console::NcursesTerminal::Open(refusal);
+  if (!terminal) {
+    std::fprintf(stderr, "placefix: %s\n", refusal.c_str());
+    return kStatusRefused;
+  }
+  console::SystemClock clock;
+  console::Console console(*terminal, clock);
+  Outcome outcome;
+  try {
+    outcome = RunDialogue(console);
+  } catch (const std::exception& error) {
+    outcome = {kStatusInternalError, std::string("internal error: ") + error.what()};
+  }
+  terminal->Restore();
+  if (!outcome.message.empty()) std::fprintf(stderr, "%s\n", outcome.message.c_str());
+  return outcome.status;
+}
