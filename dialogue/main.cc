@@ -4,7 +4,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 #include <new>
 #include <string>
 
@@ -56,12 +55,12 @@ Outcome RunDialogue(console::Console& console) {
 }  // namespace
 
 int main() {
-  std::string refusal;
-  std::unique_ptr<console::NcursesTerminal> terminal = console::NcursesTerminal::Open(refusal);
-  if (!terminal) {
-    std::fprintf(stderr, "placefix: %s\n", refusal.c_str());
+  console::NcursesTerminal::Opening opening = console::NcursesTerminal::Open();
+  if (!opening.terminal) {
+    std::fprintf(stderr, "placefix: %s\n", opening.refusal.c_str());
     return kStatusRefused;
   }
+  console::NcursesTerminal* terminal = opening.terminal.get();
   console::SystemClock clock;
   console::Console console(*terminal, clock);
   Outcome outcome;

@@ -2,6 +2,10 @@
 
 #include <array>
 
+#include "chooser/chooser.h"
+#include "console/text.h"
+#include "conversion/conversion_run.h"
+#include "conversion/result_naming.h"
 #include "dialogue/frame.h"
 #include "dialogue/key_question.h"
 
@@ -61,6 +65,10 @@ void Program::PrintAt(int row, int column, std::string_view text) {
 
 void Program::Exit() { throw console::ProgramEnd(0); }
 
+void Program::DrawScreenFrame() {
+  DrawFrame(console_, ExitOnlyLabels(), settings_.title, settings_.marker);
+}
+
 void Program::Run() {
   ShowIntroduction();
   while (settings_.marker == kRunningMarker) RunPass();
@@ -68,7 +76,7 @@ void Program::Run() {
 }
 
 void Program::ShowIntroduction() {
-  DrawFrame(console_, ExitOnlyLabels(), settings_.title, settings_.marker);
+  DrawScreenFrame();
   for (const auto& [row, text] : kIntroduction) PrintAt(row, 6, text);
   PrintAt(20, 3, kDistributionNotice[0]);
   PrintAt(21, 3, kDistributionNotice[1]);
@@ -100,14 +108,46 @@ void Program::AskPath() {
 }
 
 void Program::AskPassQuestions() {
-  DrawFrame(console_, ExitOnlyLabels(), settings_.title, settings_.marker);
+  DrawScreenFrame();
   AskMode();
   AskSplit();
   AskPath();
 }
 
+namespace {
+
+// The chosen entry's name without its trailing blanks: the base name of the
+// pass's files.
+std::string ChosenName(const chooser::FileTable& table) {
+  return console::RemoveTrailingBlanks(table.at(table.chosen).name);
+}
+
+}  // namespace
+
+void Program::ConvertChosenFile() {
+  const std::string file = settings_.path + ChosenName(table_);
+  const conversion::RunSettings run{settings_.mode[0], settings_.split[0]};
+  conversion::RunConversion(run, files_.HostPath(file + ".ged"), files_.HostPath(file + ".mod"),
+                            [this] { console_.CheckPendingExit(); });
+}
+
+void Program::NameTheResult() {
+  const conversion::ScreenHooks hooks{
+      [this] { DrawScreenFrame(); },
+      [this](int row, int column, std::string_view first, std::string_view second) {
+        return AskKey(console_, row, column, first, second);
+      }};
+  settings_.yes_no =
+      conversion::NameResult(console_, interpreter_, hooks, settings_.path, ChosenName(table_));
+  if (settings_.yes_no == "N") settings_.marker = kFinishMarker;
+}
+
 void Program::RunPass() {
   AskPassQuestions();
+  chooser::ChooseFile(console_, table_, settings_.path, "", 1, files_, interpreter_,
+                      [this] { DrawScreenFrame(); });
+  ConvertChosenFile();
+  NameTheResult();
   settings_.title = kStartTitle;
 }
 

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "chooser/file_table.h"
 #include "console/command_interpreter.h"
 #include "console/console.h"
 #include "console/file_system.h"
@@ -36,6 +37,9 @@ class Program {
   void AskSplit();
   void AskPath();
   void RunPass();
+  void ConvertChosenFile();
+  void NameTheResult();
+  void DrawScreenFrame();
   void PrintAt(int row, int column, std::string_view text);
   [[noreturn]] void Exit();
 
@@ -43,6 +47,7 @@ class Program {
   console::FileSystem& files_;
   console::CommandInterpreter& interpreter_;
   SessionSettings settings_;
+  chooser::FileTable table_;
 };
 
 }  // namespace dialogue
