@@ -1,0 +1,134 @@
+#include "chooser/chooser.h"
+
+#include <gtest/gtest.h>
+
+#include "console/scripted_terminal.h"
+#include "console/temp_dir.h"
+
+namespace chooser {
+namespace {
+
+using console::kBlack;
+using console::kBlue;
+using console::kLightGrey;
+using console::kYellow;
+
+std::string Trimmed(const console::Screen& screen, int row) {
+  std::string text = screen.RowText(row);
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text;
+}
+
+FileEntry Entry(int index) {
+  std::string name = "FILE" + std::to_string(index);
+  name.resize(12, ' ');
+  return {name, "  1234", "03/07/94", " 9:05pm"};
+}
+
+class ChooserPagesTest : public ::testing::Test {
+ protected:
+  void Fill(int count) {
+    table_.Clear();
+    for (int i = 1; i <= count; ++i) table_.Set(i, Entry(i));
+  }
+  int Show(int position) {
+    table_.position = static_cast<std::int16_t>(position);
+    return ShowPage(console_, table_, "/data/", [this] { console_.Clear(); });
+  }
+
+  console::ScriptedTerminal terminal_;
+  console::FixedClock clock_{"12-22-2026", "10:00:00"};
+  console::Console console_{terminal_, clock_};
+  FileTable table_;
+};
+
+TEST_F(ChooserPagesTest, ItemCountsForTableSizes) {
+  const struct {
+    int entries, position, items;
+    bool next_group;
+  } cases[] = {
+      {0, 1, 0, false},  {1, 1, 1, false},  {8, 1, 8, false},  {9, 1, 9, true},
+      {9, 9, 1, false},  {16, 9, 8, false}, {49, 49, 1, false}, {50, 41, 9, true},
+      {50, 49, 2, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.entries << " entries from " << c.position);
+    Fill(c.entries);
+    EXPECT_EQ(Show(c.position), c.items);
+    const console::Screen& screen = console_.screen();
+    EXPECT_EQ(Trimmed(screen, 21),
+              c.next_group ? " 9     Show next group of GEDCOM files" : "");
+    const int shown = c.next_group ? 8 : c.items;
+    for (int k = 1; k <= 8; ++k) {
+      EXPECT_EQ(screen.TextAt(2 + 2 * k, 2, 1), k <= shown ? std::to_string(k) : " ") << k;
+    }
+  }
+}
+
+TEST_F(ChooserPagesTest, EntryLineColumnsAndColours) {
+  Fill(9);
+  Show(1);
+  const console::Screen& screen = console_.screen();
+  EXPECT_EQ(Trimmed(screen, 2), "         GEDCOM files found in path /data/");
+  EXPECT_EQ(screen.TextAt(4, 1, 7), " 1     ");
+  EXPECT_EQ(screen.TextAt(4, 8, 17), "FILE1            ");
+  EXPECT_EQ(screen.TextAt(4, 25, 11), "  1234     ");
+  EXPECT_EQ(screen.TextAt(4, 36, 13), "03/07/94     ");
+  EXPECT_EQ(screen.TextAt(4, 49, 8), " 9:05pm ");
+  EXPECT_EQ(screen.at(4, 1).fg, kBlue);
+  EXPECT_EQ(screen.at(4, 55).bg, kLightGrey);
+  EXPECT_EQ(screen.at(21, 1).fg, kBlack);
+  EXPECT_EQ(Trimmed(screen, 18).substr(0, 12), " 8     FILE8");
+}
+
+TEST_F(ChooserPagesTest, LongPathStartsOnTheNextRow) {
+  Fill(1);
+  table_.position = 1;
+  const std::string path(45, 'p');
+  ShowPage(console_, table_, path, [this] { console_.Clear(); });
+  EXPECT_EQ(Trimmed(console_.screen(), 2), "         GEDCOM files found in path");
+  EXPECT_EQ(Trimmed(console_.screen(), 3), path);
+}
+
+TEST_F(ChooserPagesTest, NumberEntryIgnoresKeysOutsideTheItemsAndEchoesEachPoll) {
+  Fill(12);
+  table_.position = 9;
+  terminal_.Type("x05").Snapshot().Idle(1).Snapshot().Type("3");
+  EXPECT_EQ(EnterNumber(console_, table_, 4), 3);
+  EXPECT_EQ(table_.chosen, 11);
+  const console::Screen& screen = console_.screen();
+  EXPECT_EQ(screen.TextAt(22, 5, 62),
+            "Enter the number beside the desired file to process that file:");
+  EXPECT_EQ(screen.at(22, 5).fg, kYellow);
+  EXPECT_EQ(screen.TextAt(22, 70, 3), " 3 ");
+  EXPECT_EQ(terminal_.snapshots().at(0).TextAt(22, 70, 3), " 5 ");
+  EXPECT_EQ(terminal_.snapshots().at(1).TextAt(22, 70, 3), " 0 ");
+}
+
+TEST_F(ChooserPagesTest, NoEntryAcceptsNoKeyOnlyTheExitKeyLeaves) {
+  Fill(0);
+  table_.position = 1;
+  terminal_.Type("0123456789").PressExitKey();
+  EXPECT_THROW(EnterNumber(console_, table_, 0), console::ProgramEnd);
+}
+
+TEST(ChooseFileTest, PicksAFileOnTheSecondPageOfARealDirectory) {
+  console::ScopedTempDir dir;
+  for (int i = 1; i <= 10; ++i) {
+    console::WriteFile(dir / ("F" + std::to_string(10 + i) + ".ged"), "0 HEAD\r\n");
+  }
+  console::FileSystem files(dir.path(), dir.path());
+  console::CommandInterpreter interpreter(files);
+  console::ScriptedTerminal terminal;
+  console::FixedClock clock("12-22-2026", "10:00:00");
+  console::Console console(terminal, clock);
+  FileTable table;
+  terminal.Type("9").Snapshot().Type("2");
+  ChooseFile(console, table, "", "", 1, files, interpreter, [&] { console.Clear(); });
+  EXPECT_EQ(table.chosen, 10);
+  EXPECT_EQ(table.at(table.chosen).name, "F20         ");
+  EXPECT_EQ(terminal.snapshots().at(0).TextAt(4, 1, 12), " 1     F19  ");
+}
+
+}  // namespace
+}  // namespace chooser

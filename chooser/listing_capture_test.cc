@@ -1,0 +1,113 @@
+#include "chooser/listing_capture.h"
+
+#include <gtest/gtest.h>
+
+#include "console/temp_dir.h"
+
+namespace chooser {
+namespace {
+
+using console::FileExists;
+using console::ReadFile;
+using console::WriteFile;
+
+// A file line of the listing: base name in columns 1-8, "GED" in 10-12, the
+// size (or "<DIR>" and blanks) right-aligned to column 22, the date in 24-31,
+// the time in 34-39.
+std::string ListingLine(std::string base, std::string size, std::string date, std::string time) {
+  base.resize(8, ' ');
+  size.insert(0, 9 - size.size(), ' ');
+  return base + " GED " + size + " " + date + "  " + time;
+}
+
+void PrintTo(const FileEntry& entry, std::ostream* out) {
+  *out << "{'" << entry.name << "' '" << entry.size << "' '" << entry.date << "' '" << entry.time
+       << "'}";
+}
+
+TEST(ParseListingLineTest, Table) {
+  const struct {
+    const char* name;
+    std::string line;
+    std::optional<FileEntry> want;
+  } cases[] = {
+      {"the worked example", ListingLine("FAMILY", "812", " 3-07-94", " 9:05p"),
+       FileEntry{"FAMILY      ", "   812", "03/07/94", " 9:05pm"}},
+      {"eight-character name", ListingLine("ABCDEFGH", "123456", "12-31-99", "11:59a"),
+       FileEntry{"ABCDEFGH    ", "123456", "12/31/99", "11:59am"}},
+      {"seven digits keep the last six", ListingLine("BIG", "1234567", "10- 1-26", "12:00p"),
+       FileEntry{"BIG         ", "234567", "10/01/26", "12:00pm"}},
+      {"heading", " Directory of /home/anne", std::nullopt},
+      {"empty line", "", std::nullopt},
+      {"file of no bytes", ListingLine("EMPTY", "0", " 1-01-26", " 1:00a"), std::nullopt},
+      {"subdirectory", ListingLine("X", "<DIR>    ", " 1-01-26", " 1:00a"), std::nullopt},
+      {"short message line", "File not found", FileEntry{"File not    ", "", "//", "m"}},
+      {"line ending inside the date", ListingLine("ABC", "10", " 5-0", "").substr(0, 27),
+       FileEntry{"ABC         ", "    10", "05/0/", "m"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ParseListingLine(c.line, "", 1), c.want);
+  }
+}
+
+TEST(ParseListingLineTest, PrefixFilter) {
+  const std::string line = ListingLine("FAMILY", "812", " 3-07-94", " 9:05p");
+  EXPECT_TRUE(ParseListingLine(line, "FAM", 1));
+  EXPECT_TRUE(ParseListingLine(line, "GED", 10));
+  EXPECT_FALSE(ParseListingLine(line, "GED", 11));
+  EXPECT_FALSE(ParseListingLine(line, "p ", 38));  // fewer characters there
+  EXPECT_FALSE(ParseListingLine(line, "x", 60));   // beyond the line's end
+  EXPECT_TRUE(ParseListingLine(line, "", 60));
+}
+
+TEST(ListingCommandTest, QuotesPathsThatNeedIt) {
+  EXPECT_EQ(ListingCommand(""), "DIR *.GED > DIRECT.DIR");
+  EXPECT_EQ(ListingCommand("C:\\PAF\\DATA\\"), "DIR C:\\PAF\\DATA\\*.GED > DIRECT.DIR");
+  EXPECT_EQ(ListingCommand("my files\\"), "DIR \"my files\\*.GED\" > DIRECT.DIR");
+}
+
+class CaptureTest : public ::testing::Test {
+ protected:
+  console::ScopedTempDir dir_;
+  console::FileSystem files_{dir_.path(), dir_.path()};
+  console::CommandInterpreter interpreter_{files_};
+  FileTable table_;
+};
+
+TEST_F(CaptureTest, FillsTheTableInOrderAndRemovesTheListing) {
+  WriteFile(dir_ / "beta.ged", "0 HEAD\r\n");
+  WriteFile(dir_ / "ALPHA.GED", "0 HEAD\r\n0 TRLR\r\n");
+  WriteFile(dir_ / "empty.ged", "");
+  WriteFile(dir_ / "notes.txt", "x");
+  WriteFile(dir_ / "DIRECT.DIR", "the user's own file");
+  table_.Set(3, FileEntry{"OLD         ", "1", "2", "3"});
+  CaptureListing(table_, "", "", 1, files_, interpreter_);
+  EXPECT_EQ(table_.position, 2);
+  EXPECT_EQ(table_.at(1).name, "ALPHA       ");
+  EXPECT_EQ(table_.at(1).size, "    16");
+  EXPECT_EQ(table_.at(2).name, "BETA        ");
+  EXPECT_EQ(table_.at(3), FileEntry{});
+  EXPECT_EQ(ReadFile(dir_ / "DIRECT.DIR"), "the user's own file");
+}
+
+TEST_F(CaptureTest, StopsAtFiftyEntries) {
+  for (int i = 1; i <= 55; ++i) {
+    WriteFile(dir_ / ("F" + std::to_string(100 + i) + ".GED"), "0 HEAD\r\n");
+  }
+  CaptureListing(table_, "", "", 1, files_, interpreter_);
+  EXPECT_EQ(table_.position, 50);
+  EXPECT_EQ(table_.at(1).name, "F101        ");
+  EXPECT_EQ(table_.at(50).name, "F150        ");
+  EXPECT_EQ(table_.at(51), FileEntry{});
+  EXPECT_FALSE(FileExists(dir_ / "DIRECT.DIR"));
+}
+
+TEST_F(CaptureTest, MissingDirectoryGivesNoEntries) {
+  CaptureListing(table_, dir_.path() + "/nowhere/", "", 1, files_, interpreter_);
+  EXPECT_EQ(table_.position, 0);
+  EXPECT_EQ(table_.at(1), FileEntry{});
+}
+
+}  // namespace
+}  // namespace chooser
