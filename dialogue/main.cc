@@ -30,16 +30,27 @@ struct Outcome {
   std::string message;  // for standard error, once the terminal is restored
 };
 
-Outcome RunDialogue(console::Console& console) {
-  console::FileSystem files(".", HomeDirectory());
-  console::CommandInterpreter interpreter(files);
-  dialogue::Program program(console, files, interpreter);
+std::string CurrentDirectory() {
+  std::string path(4096, '\0');
+  if (getcwd(path.data(), path.size()) == nullptr) throw console::Failure("Path not found");
+  path.resize(path.find('\0'));
+  return path;
+}
+
+[[noreturn]] void RunProgram(console::Console& console) {
   try {
-    try {
-      program.Run();
-    } catch (const std::bad_alloc&) {
-      throw console::Failure("Out of memory");
-    }
+    console::FileSystem files(CurrentDirectory(), HomeDirectory());
+    console::CommandInterpreter interpreter(files);
+    dialogue::Program program(console, files, interpreter);
+    program.Run();
+  } catch (const std::bad_alloc&) {
+    throw console::Failure("Out of memory");
+  }
+}
+
+Outcome RunDialogue(console::Console& console) {
+  try {
+    RunProgram(console);
   } catch (const console::ProgramEnd& end) {
     return {end.status(), ""};
   } catch (const console::Failure& failure) {
@@ -49,7 +60,6 @@ Outcome RunDialogue(console::Console& console) {
       return {end.status(), failure.what()};
     }
   }
-  return {0, ""};
 }
 
 }  // namespace
