@@ -1,0 +1,340 @@
+#include "console/terminal_ncurses.h"
+
+#include <algorithm>
+#include <clocale>
+#include <climits>
+#include <csignal>
+#include <cstdlib>
+#include <cwchar>
+#include <exception>
+#include <utility>
+
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#define NCURSES_WIDECHAR 1
+#define NCURSES_NOMACROS
+#include <curses.h>
+
+namespace console {
+namespace {
+
+constexpr int kEscapeDelayMs = 50;
+constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
+constexpr int kStopSignalCount = sizeof(kStopSignals) / sizeof(kStopSignals[0]);
+constexpr char kTooSmallNotice[] = "PLACEFIX needs a terminal of at least 80 x 24";
+
+// The first stop signal that came; written only by the signal handler and
+// ResetPendingStop().
+volatile std::sig_atomic_t g_stop_signal = 0;
+
+// The open terminal, for the terminate handler; at most one at a time.
+NcursesTerminal* g_open_terminal = nullptr;
+std::terminate_handler g_previous_terminate = nullptr;
+
+extern "C" void NoteStopSignal(int signal_number) {
+  if (g_stop_signal == 0) g_stop_signal = signal_number;
+}
+
+// An uncaught exception must not leave the shell in the program's modes.
+[[noreturn]] void RestoreTerminalThenTerminate() {
+  // Restore() puts the previous handler back and forgets it.
+  const std::terminate_handler previous = g_previous_terminate;
+  if (g_open_terminal != nullptr) g_open_terminal->Restore();
+  if (previous != nullptr) previous();
+  std::abort();
+}
+
+// PC palette 0-7 to the curses colours: blue and red, cyan and brown swap
+// places between the two orders.
+constexpr short kCursesColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN, COLOR_CYAN,
+                                    COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+
+std::string SizeRefusal(int columns, int rows) {
+  return "PLACEFIX needs a terminal of at least 80 x 24 (this one is " +
+         std::to_string(columns) + " x " + std::to_string(rows) + ")";
+}
+
+// The terminal's size before ncurses is started, so that a refusal leaves it
+// untouched; nullopt when the terminal does not tell.
+std::optional<winsize> WindowSize(int fd) {
+  winsize size{};
+  if (ioctl(fd, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) {
+    return std::nullopt;
+  }
+  return size;
+}
+
+// A character the terminal shows in exactly one column; others become '?', so
+// that every cell of the model stays one column wide.
+wchar_t OneColumnCharacter(char32_t ch) {
+  const wchar_t wide = static_cast<wchar_t>(ch);
+  return wcwidth(wide) == 1 ? wide : L'?';
+}
+
+}  // namespace
+
+struct NcursesTerminal::Handles {
+  SCREEN* screen = nullptr;
+  FILE* input = nullptr;
+  FILE* output = nullptr;
+  struct sigaction previous_actions[kStopSignalCount] = {};
+  bool colour = false;
+  bool sixteen_colours = false;
+};
+
+namespace {
+
+void InstallStopHandlers(struct sigaction (&previous)[kStopSignalCount]) {
+  struct sigaction action {};
+  action.sa_handler = NoteStopSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  for (int i = 0; i < kStopSignalCount; ++i) sigaction(kStopSignals[i], &action, &previous[i]);
+}
+
+void RestoreStopHandlers(const struct sigaction (&previous)[kStopSignalCount]) {
+  for (int i = 0; i < kStopSignalCount; ++i) sigaction(kStopSignals[i], &previous[i], nullptr);
+}
+
+// A stream of its own on a copy of `fd`, so that closing it leaves `fd` open.
+FILE* DuplicateStream(int fd, const char* mode) {
+  const int copy = dup(fd);
+  if (copy < 0) return nullptr;
+  FILE* stream = fdopen(copy, mode);
+  if (stream == nullptr) close(copy);
+  return stream;
+}
+
+void CloseFiles(FILE* input, FILE* output) {
+  if (input != nullptr) std::fclose(input);
+  if (output != nullptr) std::fclose(output);
+}
+
+// The reason the descriptors cannot carry the program, or "" when they can.
+std::string CheckDescriptors(int input_fd, int output_fd) {
+  if (!isatty(input_fd) || !isatty(output_fd)) {
+    return "PLACEFIX needs a terminal: standard input and output must not be redirected";
+  }
+  if (const std::optional<winsize> size = WindowSize(output_fd)) {
+    if (size->ws_col < NcursesTerminal::kMinimumColumns ||
+        size->ws_row < NcursesTerminal::kMinimumRows) {
+      return SizeRefusal(size->ws_col, size->ws_row);
+    }
+  }
+  return "";
+}
+
+// The input modes of the program: keys one by one without echo, function
+// keys decoded, a short escape delay, the cursor shown.
+void SetModes() {
+  cbreak();
+  noecho();
+  nonl();
+  intrflush(stdscr, FALSE);
+  keypad(stdscr, TRUE);
+  set_escdelay(kEscapeDelayMs);
+  scrollok(stdscr, FALSE);
+  leaveok(stdscr, FALSE);
+  curs_set(1);
+}
+
+}  // namespace
+
+NcursesTerminal::Opening NcursesTerminal::Open() {
+  return OpenOn(STDIN_FILENO, STDOUT_FILENO, nullptr);
+}
+
+NcursesTerminal::Opening NcursesTerminal::OpenOn(int input_fd, int output_fd,
+                                                 const char* type) {
+  Opening opening;
+  if (g_open_terminal != nullptr) {
+    opening.refusal = "PLACEFIX has its terminal open already";
+    return opening;
+  }
+  opening.refusal = CheckDescriptors(input_fd, output_fd);
+  if (!opening.refusal.empty()) return opening;
+
+  auto handles = std::make_unique<Handles>();
+  opening.refusal = StartCurses(*handles, input_fd, output_fd, type);
+  if (!opening.refusal.empty()) return opening;
+  opening.terminal.reset(new NcursesTerminal(std::move(handles)));
+  if (opening.terminal->TooSmall()) {
+    // The size was known only once ncurses asked the terminal.
+    opening.refusal = SizeRefusal(COLS, LINES);
+    opening.terminal.reset();
+  }
+  return opening;
+}
+
+std::string NcursesTerminal::StartCurses(Handles& handles, int input_fd, int output_fd,
+                                         const char* type) {
+  // The user's character set, so that UTF-8 shows right; numbers and dates
+  // keep the C conventions.
+  std::setlocale(LC_CTYPE, "");
+  handles.input = DuplicateStream(input_fd, "r");
+  handles.output = DuplicateStream(output_fd, "w");
+  if (handles.input == nullptr || handles.output == nullptr) {
+    CloseFiles(handles.input, handles.output);
+    return "PLACEFIX cannot open its terminal";
+  }
+  // Our handlers first: ncurses then leaves SIGINT and SIGTERM to us.
+  InstallStopHandlers(handles.previous_actions);
+  handles.screen = newterm(type, handles.output, handles.input);
+  if (handles.screen == nullptr) {
+    RestoreStopHandlers(handles.previous_actions);
+    CloseFiles(handles.input, handles.output);
+    const char* name = type != nullptr ? type : std::getenv("TERM");
+    return std::string("PLACEFIX cannot use the terminal type \"") + (name != nullptr ? name : "") +
+           "\"";
+  }
+  return "";
+}
+
+NcursesTerminal::NcursesTerminal(std::unique_ptr<Handles> handles)
+    : handles_(std::move(handles)) {
+  set_term(handles_->screen);
+  SetModes();
+  if (has_colors() && start_color() == OK && COLORS >= 8) {
+    use_default_colors();
+    handles_->colour = true;
+    handles_->sixteen_colours = COLORS >= 16;
+  }
+  g_open_terminal = this;
+  g_previous_terminate = std::set_terminate(RestoreTerminalThenTerminate);
+}
+
+NcursesTerminal::~NcursesTerminal() { Restore(); }
+
+void NcursesTerminal::Restore() {
+  if (handles_ == nullptr) return;
+  endwin();
+  delscreen(handles_->screen);
+  std::fclose(handles_->input);
+  std::fclose(handles_->output);
+  RestoreStopHandlers(handles_->previous_actions);
+  std::set_terminate(g_previous_terminate);
+  g_previous_terminate = nullptr;
+  g_open_terminal = nullptr;
+  handles_.reset();
+}
+
+int NcursesTerminal::PendingStopStatus() {
+  const int signal_number = g_stop_signal;
+  return signal_number == 0 ? 0 : 128 + signal_number;
+}
+
+void NcursesTerminal::ResetPendingStop() { g_stop_signal = 0; }
+
+bool NcursesTerminal::TooSmall() const {
+  return LINES < kMinimumRows || COLS < kMinimumColumns;
+}
+
+void NcursesTerminal::Show(const Screen& screen) {
+  if (handles_ == nullptr) return;
+  if (shown_.has_value() && screen.generation() == shown_generation_) return;
+  // A key question moves the cursor and echoes the same key on every poll:
+  // the same picture again needs no work at all.
+  const bool same_picture = shown_.has_value() && *shown_ == screen &&
+                            shown_->cursor_row() == screen.cursor_row() &&
+                            shown_->cursor_column() == screen.cursor_column();
+  shown_generation_ = screen.generation();
+  if (same_picture) return;
+  shown_ = screen;
+  if (too_small_) return;
+  Draw(screen);
+  wrefresh(stdscr);
+}
+
+void NcursesTerminal::Draw(const Screen& screen) {
+  const int rows = std::min(Screen::kRows, LINES);
+  std::array<cchar_t, Screen::kColumns> line;
+  for (int row = 1; row <= rows; ++row) {
+    for (int column = 1; column <= Screen::kColumns; ++column) {
+      const Cell& cell = screen.at(row, column);
+      const auto [attributes, pair] = CellStyle(cell.fg, cell.bg);
+      const wchar_t text[2] = {OneColumnCharacter(cell.ch), L'\0'};
+      setcchar(&line[column - 1], text, attributes, pair, nullptr);
+    }
+    mvwadd_wchnstr(stdscr, row - 1, 0, line.data(), Screen::kColumns);
+  }
+  // A cursor waiting past column 80 shows on column 80; row 25 may be
+  // missing on a 24-row terminal.
+  const int cursor_row = std::min(screen.cursor_row(), rows);
+  const int cursor_column = std::min(screen.cursor_column(), Screen::kColumns);
+  wmove(stdscr, cursor_row - 1, cursor_column - 1);
+}
+
+std::pair<std::uint32_t, short> NcursesTerminal::CellStyle(int fg, int bg) {
+  const bool bright = fg >= 8;
+  if (!handles_->colour) {
+    // Monochrome: the light background shows as reverse video.
+    return {(bg == kLightGrey ? A_REVERSE : A_NORMAL) | (bright ? A_BOLD : A_NORMAL), 0};
+  }
+  short terminal_fg = kCursesColour[fg & 7];
+  attr_t attributes = A_NORMAL;
+  if (bright && handles_->sixteen_colours) {
+    terminal_fg = static_cast<short>(terminal_fg + 8);
+  } else if (bright) {
+    attributes = A_BOLD;
+  }
+  return {attributes, ColourPair(terminal_fg, kCursesColour[bg & 7])};
+}
+
+// Colour pairs are made on first use; when the terminal has no pair left the
+// cell takes the default colours.
+short NcursesTerminal::ColourPair(short fg, short bg) {
+  short& pair = pairs_[fg * 8 + bg];
+  if (pair == 0 && next_pair_ < COLOR_PAIRS && init_pair(next_pair_, fg, bg) == OK) {
+    pair = next_pair_++;
+  }
+  return pair;
+}
+
+void NcursesTerminal::ReadInput(std::chrono::milliseconds wait,
+                                std::vector<InputEvent>& events) {
+  if (handles_ == nullptr) return;
+  if (PendingStopStatus() == 0) {
+    const auto first_wait = std::clamp<std::chrono::milliseconds::rep>(wait.count(), 0, INT_MAX);
+    wtimeout(stdscr, static_cast<int>(first_wait));
+    wint_t value = 0;
+    for (int kind; (kind = wget_wch(stdscr, &value)) != ERR;) {
+      if (kind == KEY_CODE_YES && value == static_cast<wint_t>(KEY_RESIZE)) {
+        HandleResize();
+      } else {
+        decoder_.Feed(kind == KEY_CODE_YES, value, events);
+      }
+      wtimeout(stdscr, 0);
+    }
+    // ncurses waited the escape delay after an Escape already, so one still
+    // held stands alone.
+    decoder_.Flush(events);
+  }
+  if (const int status = PendingStopStatus(); status != 0) {
+    events.push_back(InputEvent::Stop(status));
+  }
+}
+
+void NcursesTerminal::HandleResize() {
+  too_small_ = TooSmall();
+  werase(stdscr);
+  if (too_small_) {
+    DrawTooSmallNotice();
+  } else if (shown_.has_value()) {
+    Draw(*shown_);
+  }
+  // What the terminal kept through the resize is unknown: repaint it all.
+  clearok(curscr, TRUE);
+  wrefresh(stdscr);
+}
+
+void NcursesTerminal::DrawTooSmallNotice() {
+  mvwaddnstr(stdscr, 0, 0, kTooSmallNotice, COLS);
+  wmove(stdscr, std::min(1, LINES - 1), 0);
+}
+
+void NcursesTerminal::Beep() {
+  if (handles_ != nullptr) beep();
+}
+
+}  // namespace console

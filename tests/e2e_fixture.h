@@ -1,0 +1,106 @@
+// What every end-to-end test of placefix needs: a scratch directory, the
+// command line that runs the built binary from a shell in tmux and records
+// how it ended, and the check that the shell got its terminal back.
+#ifndef PLACEFIX_TESTS_E2E_FIXTURE_H_
+#define PLACEFIX_TESTS_E2E_FIXTURE_H_
+
+#include <sys/types.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <regex>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tmux_session.h"
+
+namespace e2e {
+
+inline constexpr const char* kContinueQuestion = "Do you want to continue? (Y/N)";
+
+// A fresh directory for one test's files, removed afterwards.
+class TempDirectory {
+ public:
+  TempDirectory() {
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern =
+        std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/placefix-e2e-XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+  }
+  ~TempDirectory() { std::filesystem::remove_all(path_); }
+  TempDirectory(const TempDirectory&) = delete;
+  TempDirectory& operator=(const TempDirectory&) = delete;
+
+  const std::string& path() const { return path_; }
+
+  // The contents of file `name` of the directory; "" when it is missing.
+  std::string Read(const std::string& name) const {
+    std::ifstream file(path_ + "/" + name, std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+  }
+
+ private:
+  std::string path_;
+};
+
+class PlacefixInTerminal : public ::testing::Test {
+ protected:
+  // Runs placefix from the shell in the test directory: its process id goes
+  // to placefix.pid, its standard error to placefix.err, and the shell then
+  // shows "[status N]"; the terminal's modes are kept in stty.before and
+  // stty.after. `redirection` is added to the program's own redirections.
+  static void StartPlacefix(TmuxSession& session, const std::string& redirection = "") {
+    session.Type("stty -g >stty.before; sh -c 'echo $$ >placefix.pid; exec \"$0\" 2>placefix.err " +
+                 redirection + "' '" PLACEFIX_BINARY "'; echo \"[status $?]\"; stty -g >stty.after");
+    session.Press({"Enter"});
+  }
+
+  static void WaitForIntroduction(TmuxSession& session) {
+    ASSERT_TRUE(session.WaitForText(17, 6, kContinueQuestion)) << session.Picture();
+  }
+
+  // Waits for the program's end and checks its exit status.
+  static void ExpectStatus(TmuxSession& session, int expected) {
+    const std::optional<int> status = session.WaitForStatus();
+    ASSERT_TRUE(status.has_value()) << "the program did not end:\n" << session.Picture();
+    EXPECT_EQ(*status, expected) << session.Picture();
+  }
+
+  // After the program ended: the terminal's modes are those the shell had,
+  // and a typed command is echoed and runs.
+  void ExpectTerminalGivenBack(TmuxSession& session) {
+    session.Type("echo o''k");
+    session.Press({"Enter"});
+    EXPECT_TRUE(session.WaitFor([](const std::vector<std::string>& rows) {
+      static const std::regex kOutput(R"(ok\s*)");
+      bool echoed = false;
+      for (const std::string& row : rows) {
+        echoed = echoed || row.find("$ echo o''k") != std::string::npos;
+        if (echoed && std::regex_match(row, kOutput)) return true;
+      }
+      return false;
+    })) << "the shell does not echo or run typed commands:\n" << session.Picture();
+    const std::string before = directory_.Read("stty.before");
+    EXPECT_FALSE(before.empty());
+    EXPECT_EQ(directory_.Read("stty.after"), before) << "the terminal's modes were not restored";
+  }
+
+  pid_t PlacefixPid() const {
+    return static_cast<pid_t>(std::stol(directory_.Read("placefix.pid")));
+  }
+
+  TempDirectory directory_;
+};
+
+}  // namespace e2e
+
+#endif  // PLACEFIX_TESTS_E2E_FIXTURE_H_

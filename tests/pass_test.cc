@@ -1,0 +1,221 @@
+// End-to-end tests of whole passes in a real terminal (tmux): a GEDCOM file
+// of a real directory chosen, converted and renamed, compared byte for byte
+// with what the conversion must give; and no file lost or replaced in any
+// outcome.
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "e2e_fixture.h"
+#include "tmux_session.h"
+
+namespace e2e {
+namespace {
+
+// Lines of a small family file and of its converted copies.
+const std::vector<std::string> kOriginal = {
+    "0 HEAD",
+    "1 CHAR ANSI",
+    "0 @I1@ INDI",
+    "1 BIRT",
+    "2 DATE Circa 1838",
+    "2 PLAC Frampton on Severn, Gloucestershire, England",
+    "1 DEAT",
+    "2 DATE PRE-1901",
+    "2 PLAC Christchurch,New Zealand",
+    "0 TRLR",
+};
+// ADD without splitting long names.
+const std::vector<std::string> kAdded = {
+    "0 HEAD",
+    "1 CHAR ANSI",
+    "0 @I1@ INDI",
+    "1 BIRT",
+    "2 DATE ABT   1838",
+    "2 PLAC ,Frampton on Severn, Gloucestershire, England",
+    "1 DEAT",
+    "2 DATE BEF 1901",
+    "2 PLAC ,,Christchurch,New Zealand",
+    "0 TRLR",
+};
+// ADD after splitting long names.
+const std::vector<std::string> kSplitAndAdded = {
+    "0 HEAD",
+    "1 CHAR ANSI",
+    "0 @I1@ INDI",
+    "1 BIRT",
+    "2 DATE ABT   1838",
+    "2 PLAC Frampton,on Severn, Gloucestershire, England",
+    "1 DEAT",
+    "2 DATE BEF 1901",
+    "2 PLAC ,,Christchurch,New Zealand",
+    "0 TRLR",
+};
+
+std::string Join(const std::vector<std::string>& lines, const std::string& line_end) {
+  std::string text;
+  for (const std::string& line : lines) text += line + line_end;
+  return text;
+}
+
+class PassInTerminal : public PlacefixInTerminal {
+ protected:
+  void Write(const std::string& name, const std::string& contents) {
+    std::ofstream(directory_.path() + "/" + name, std::ios::binary) << contents;
+  }
+
+  // Every file of the test directory but the shell's bookkeeping, with what
+  // it holds.
+  std::map<std::string, std::string> Files() const {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(directory_.path())) {
+      const std::string name = entry.path().filename().string();
+      if (name.rfind("stty.", 0) == 0 || name.rfind("placefix.", 0) == 0) continue;
+      files[name] = directory_.Read(name);
+    }
+    return files;
+  }
+
+  // Starts placefix and answers the questions up to the chooser: continue,
+  // the mode, the long-names answer and the empty path (the test directory).
+  void StartPass(TmuxSession& session, const char* mode, const char* split) {
+    StartPlacefix(session);
+    WaitForIntroduction(session);
+    session.Press({"y"});
+    ASSERT_TRUE(session.WaitForText(5, 6, "of the GEDCOM file? (A/D)")) << session.Picture();
+    session.Press({mode});
+    ASSERT_TRUE(session.WaitForText(8, 6, "Do you want to automatically")) << session.Picture();
+    session.Press({split});
+    ASSERT_TRUE(session.WaitForText(16, 6, "e.g. C:\\PAF\\DATA")) << session.Picture();
+    session.Press({"Enter"});
+    ASSERT_TRUE(session.WaitForText(2, 10, "GEDCOM files found in path")) << session.Picture();
+  }
+
+  // Picks item `key` and answers the rename question with `rename`.
+  void PickAndAnswer(TmuxSession& session, const char* key, const char* rename) {
+    session.Press({key});
+    ASSERT_TRUE(session.WaitForText(4, 6, "Do you want to rename the converted file? (Y/N)"))
+        << session.Picture();
+    session.Press({rename});
+  }
+
+  void FinishWith(TmuxSession& session, int question_row, const char* answer) {
+    ASSERT_TRUE(session.WaitForText(question_row, 6, "Do you want to process another GEDCOM file ? (Y/N)"))
+        << session.Picture();
+    session.Press({answer});
+  }
+};
+
+TEST_F(PassInTerminal, KeepTheNameLeavesTheOriginalAsOldAndTheCopyAsGed) {
+  Write("FAMILY.GED", Join(kOriginal, "\r\n"));
+  TmuxSession session(80, 25, directory_.path());
+  StartPass(session, "a", "n");
+  ASSERT_TRUE(session.WaitForText(4, 1, " 1     FAMILY      ")) << session.Picture();
+  PickAndAnswer(session, "1", "n");
+  ASSERT_TRUE(session.WaitForText(4, 6, "GEDCOM file FAMILY.GED has been successfully converted."))
+      << session.Picture();
+  EXPECT_TRUE(session.WaitForText(5, 6, "The original GEDCOM file has been saved as FAMILY.OLD"));
+  FinishWith(session, 8, "n");
+  ExpectStatus(session, 0);
+  EXPECT_EQ(Files(), (std::map<std::string, std::string>{
+                         {"FAMILY.old", Join(kOriginal, "\r\n")},
+                         {"FAMILY.ged", Join(kAdded, "\r\n")}}));
+  ExpectTerminalGivenBack(session);
+}
+
+TEST_F(PassInTerminal, NewNameKeepsTheOriginalAndLineFeedsStayLineFeeds) {
+  Write("family.ged", Join(kOriginal, "\n"));
+  TmuxSession session(80, 25, directory_.path());
+  StartPass(session, "a", "y");
+  PickAndAnswer(session, "1", "y");
+  ASSERT_TRUE(session.WaitForText(8, 6, "Please enter the name you wish to use for the modified file"))
+      << session.Picture();
+  session.Type("split.ged");
+  session.Press({"Enter"});
+  ASSERT_TRUE(session.WaitForText(12, 6, "The modified GEDCOM file has been saved as SPLIT.GED"))
+      << session.Picture();
+  FinishWith(session, 15, "n");
+  ExpectStatus(session, 0);
+  EXPECT_EQ(Files(), (std::map<std::string, std::string>{
+                         {"family.ged", Join(kOriginal, "\n")},
+                         {"SPLIT.ged", Join(kSplitAndAdded, "\n")}}));
+  ExpectTerminalGivenBack(session);
+}
+
+TEST_F(PassInTerminal, AnOldFileFromAnEarlierRunIsNeverReplaced) {
+  Write("FAMILY.GED", Join(kOriginal, "\r\n"));
+  Write("FAMILY.OLD", "an earlier original");
+  TmuxSession session(80, 25, directory_.path());
+  StartPass(session, "a", "n");
+  PickAndAnswer(session, "1", "n");
+  ASSERT_TRUE(session.WaitForText(4, 6, "GEDCOM file FAMILY.GED has been converted, but a rename was refused:"))
+      << session.Picture();
+  EXPECT_TRUE(session.WaitForText(6, 6, "The original is FAMILY.GED, the converted copy is FAMILY.MOD."))
+      << session.Picture();
+  FinishWith(session, 8, "n");
+  ExpectStatus(session, 0);
+  EXPECT_EQ(Files(), (std::map<std::string, std::string>{
+                         {"FAMILY.OLD", "an earlier original"},
+                         {"FAMILY.GED", Join(kOriginal, "\r\n")},
+                         {"FAMILY.mod", Join(kAdded, "\r\n")}}));
+  ExpectTerminalGivenBack(session);
+}
+
+TEST_F(PassInTerminal, ALongNameOnTheSecondPageConvertsThroughItsAlias) {
+  for (int i = 1; i <= 8; ++i) Write("A" + std::to_string(i) + ".GED", "0 HEAD\r\n0 TRLR\r\n");
+  Write("Smith Family.ged", Join(kOriginal, "\r\n"));
+  TmuxSession session(80, 25, directory_.path());
+  StartPass(session, "a", "n");
+  ASSERT_TRUE(session.WaitForText(21, 1, " 9     Show next group of GEDCOM files")) << session.Picture();
+  session.Press({"9"});
+  ASSERT_TRUE(session.WaitForText(4, 1, " 1     SMITHF~1    ")) << session.Picture();
+  PickAndAnswer(session, "1", "n");
+  ASSERT_TRUE(session.WaitForText(5, 6, "The original GEDCOM file has been saved as SMITHF~1.OLD"))
+      << session.Picture();
+  FinishWith(session, 8, "n");
+  ExpectStatus(session, 0);
+  const auto files = Files();
+  EXPECT_EQ(files.at("Smith Family.old"), Join(kOriginal, "\r\n"));
+  EXPECT_EQ(files.at("Smith Family.ged"), Join(kAdded, "\r\n"));
+  EXPECT_EQ(files.count("Smith Family.mod"), 0u);
+  EXPECT_EQ(files.size(), 10u);
+  ExpectTerminalGivenBack(session);
+}
+
+TEST_F(PassInTerminal, ExitKeyDuringALargeConversionLeavesTheOriginalAndRenamesNothing) {
+  // Large enough that the conversion is still running when the key comes.
+  const std::string record =
+      "0 @I1@ INDI\r\n1 BIRT\r\n2 DATE Circa 1838\r\n2 PLAC Christchurch,New Zealand\r\n";
+  {
+    std::ofstream big(directory_.path() + "/BIG.GED", std::ios::binary);
+    std::string block;
+    while (block.size() < (1 << 20)) block += record;
+    for (int i = 0; i < 384; ++i) big << block;
+    big << "0 TRLR\r\n";
+  }
+  const auto input_size = std::filesystem::file_size(directory_.path() + "/BIG.GED");
+  TmuxSession session(80, 25, directory_.path());
+  StartPass(session, "a", "n");
+  session.Press({"1"});
+  const std::string copy = directory_.path() + "/BIG.mod";
+  for (int i = 0; i < 20000 && !std::filesystem::exists(copy); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  session.Press({"F10"});
+  ExpectStatus(session, 0);
+  ASSERT_TRUE(std::filesystem::exists(copy));
+  EXPECT_LT(std::filesystem::file_size(copy), input_size) << "the conversion had finished";
+  EXPECT_EQ(std::filesystem::file_size(directory_.path() + "/BIG.GED"), input_size);
+  EXPECT_FALSE(std::filesystem::exists(directory_.path() + "/BIG.old"));
+  ExpectTerminalGivenBack(session);
+}
+
+}  // namespace
+}  // namespace e2e
