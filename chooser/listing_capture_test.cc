@@ -5,6 +5,13 @@
 #include "console/temp_dir.h"
 
 namespace chooser {
+
+// Shows an entry's texts when a comparison fails.
+void PrintTo(const FileEntry& entry, std::ostream* out) {
+  *out << "{'" << entry.name << "' '" << entry.size << "' '" << entry.date << "' '" << entry.time
+       << "'}";
+}
+
 namespace {
 
 using console::FileExists;
@@ -18,11 +25,6 @@ std::string ListingLine(std::string base, std::string size, std::string date, st
   base.resize(8, ' ');
   size.insert(0, 9 - size.size(), ' ');
   return base + " GED " + size + " " + date + "  " + time;
-}
-
-void PrintTo(const FileEntry& entry, std::ostream* out) {
-  *out << "{'" << entry.name << "' '" << entry.size << "' '" << entry.date << "' '" << entry.time
-       << "'}";
 }
 
 TEST(ParseListingLineTest, Table) {
