@@ -209,13 +209,15 @@ std::string Console::ReportError(const Failure& failure) {
   screen_.PrintLine("");
   screen_.PrintLine(message);
   screen_.PrintLine("");
-  screen_.Print("Hit any key to return to system");
   terminal_.Show(screen_);
-  // Keys typed before the report are not taken as the answer.
+  // Keys typed before the report are not taken as the answer. The prompt
+  // shows once they are gone, so that a key pressed after it always counts.
   std::this_thread::sleep_for(kErrorReportPause);
   TakeInput(milliseconds{0});
   keys_.clear();
   exit_pending_ = false;
+  screen_.Print("Hit any key to return to system");
+  terminal_.Show(screen_);
   while (keys_.empty() && !exit_pending_ && !stop_status_) TakeInput(kPollWait);
   screen_.PrintLine("");
   terminal_.Show(screen_);

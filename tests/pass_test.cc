@@ -217,5 +217,30 @@ TEST_F(PassInTerminal, ExitKeyDuringALargeConversionLeavesTheOriginalAndRenamesN
   ExpectTerminalGivenBack(session);
 }
 
+TEST_F(PassInTerminal, AFileThatCannotBeConvertedEndsInTheErrorReport) {
+  // UTF-16 text, which a byte-wise conversion would corrupt.
+  Write("WIDE.GED", std::string("\xFF\xFE" "0\0 \0H\0E\0A\0D\0\r\0\n\0", 16));
+  TmuxSession session(80, 25, directory_.path());
+  StartPass(session, "a", "n");
+  session.Press({"1"});
+  ASSERT_TRUE(session.WaitFor([](const std::vector<std::string>& rows) {
+    for (const std::string& row : rows) {
+      if (row.rfind("Hit any key to return to system", 0) == 0) return true;
+    }
+    return false;
+  })) << session.Picture();
+  const std::string picture = session.Picture();
+  EXPECT_NE(picture.find("File is UTF-16 text, not supported in module PLACEFIX at address "),
+            std::string::npos)
+      << picture;
+  session.Press({"x"});
+  ExpectStatus(session, 1);
+  const std::string error = directory_.Read("placefix.err");
+  EXPECT_EQ(error.rfind("File is UTF-16 text, not supported in module PLACEFIX at address ", 0), 0u)
+      << error;
+  EXPECT_EQ(Files().count("WIDE.mod"), 0u);
+  ExpectTerminalGivenBack(session);
+}
+
 }  // namespace
 }  // namespace e2e
