@@ -19,7 +19,7 @@ std::uint16_t HashFileName(std::string_view file) {
 
 }  // namespace
 
-Failure::Failure(const std::string& message, std::source_location where)
+Failure::Failure(const std::string& message, SourceLocation where)
     : std::runtime_error(message),
       segment_(HashFileName(where.file_name())),
       offset_(static_cast<std::uint16_t>(where.line())) {}

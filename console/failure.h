@@ -5,11 +5,24 @@
 #define PLACEFIX_CONSOLE_FAILURE_H_
 
 #include <cstdint>
-#include <source_location>
 #include <stdexcept>
 #include <string>
+#include <version>
+
+#if defined(__cpp_lib_source_location)
+#include <source_location>
+#else
+#include <experimental/source_location>
+#endif
 
 namespace console {
+
+#if defined(__cpp_lib_source_location)
+using SourceLocation = std::source_location;
+#else
+// Clang before 15 with GCC's library, as the fuzz build uses, has it only here.
+using SourceLocation = std::experimental::source_location;
+#endif
 
 // A failed operation. `what()` is the message the error report shows, such as
 // "File not found" or "Illegal function call". `location()` designates the
@@ -18,7 +31,7 @@ namespace console {
 class Failure : public std::runtime_error {
  public:
   explicit Failure(const std::string& message,
-                   std::source_location where = std::source_location::current());
+                   SourceLocation where = SourceLocation::current());
 
   // "ssss:oooo", upper-case hexadecimal.
   std::string location() const;

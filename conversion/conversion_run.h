@@ -13,6 +13,12 @@ struct RunSettings {
   char split = 'N';  // 'Y': split long place names first
 };
 
+// Rewrites one line that is not the file's last, by its kind: a place line
+// loses its leading commas and has its long names split when `split` is 'Y',
+// then gets leading commas (mode 'A') or loses them (mode 'D'); a date line
+// has its qualifiers rewritten; any other line stays.
+void ConvertLine(const RunSettings& settings, std::string& line);
+
 // Converts the file at `input_path` into `output_path` (host paths). Calls
 // `between_lines` between lines, often enough that a key is noticed within a
 // few milliseconds; it may throw to end the run. On return the output is

@@ -1,0 +1,290 @@
+// Speed and memory of the conversion run on a generated family file of more
+// than 100 MB, beside a plain copy of the same file with the same buffer
+// sizes, and of the line conversion alone.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "console/sequential_file.h"
+#include "conversion/conversion_run.h"
+
+namespace {
+
+constexpr std::uint64_t kFileSize = std::uint64_t{100} << 20;
+
+// A small deterministic generator, so that every run measures the same file.
+class Random {
+ public:
+  std::uint32_t Below(std::uint32_t n) {
+    state_ ^= state_ << 13;
+    state_ ^= state_ >> 7;
+    state_ ^= state_ << 17;
+    return static_cast<std::uint32_t>(state_ % n);
+  }
+  template <typename T, std::size_t N>
+  const T& Pick(const T (&items)[N]) {
+    return items[Below(N)];
+  }
+
+ private:
+  std::uint64_t state_ = 0x9E3779B97F4A7C15u;
+};
+
+const char* const kGivenNames[] = {"John", "Mary", "William", "Elizabeth", "Thomas", "Sarah",
+                                   "James", "Ann", "George", "Margaret", "Henry", "Jane"};
+const char* const kSurnames[] = {"Smith", "Jones", "Taylor", "Brown", "Williams", "Wilson",
+                                 "Johnson", "Davies", "Robinson", "Wright", "Thompson", "Evans"};
+const char* const kMonths[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
+                               "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
+// Places as they come from the IGI and from earlier runs: without leading
+// commas, with them, with long parts and with blanks after the commas.
+const char* const kPlaces[] = {
+    "Christchurch,New Zealand",
+    "London, Middlesex, England",
+    ",,,London",
+    ",,Christchurch,New Zealand",
+    "Frampton on Severn, Gloucestershire, England",
+    "Newport Pagnell Buckinghamshire England",
+    "Stratford upon Avon Warwickshire England",
+    "St Mary Magdalene Church, Stratford upon Avon, Warwickshire, England",
+    "Cheltenham, Gloucestershire, England",
+    "Dunedin, Otago, New Zealand",
+    ", , Bristol, England",
+    "Sydney, New South Wales, Australia",
+    "Aberystwyth,Cardiganshire,Wales",
+    "Much Wenlock Shropshire",
+};
+
+std::string DateText(Random& random) {
+  const std::string year = std::to_string(1700 + random.Below(220));
+  switch (random.Below(8)) {
+    case 0: return "Circa " + year;
+    case 1: return "PRE-" + year;
+    case 2: return "pre " + year;
+    case 3: return "ABT " + year;
+    case 4: return year;
+    default:
+      return std::to_string(1 + random.Below(28)) + " " + random.Pick(kMonths) + " " + year;
+  }
+}
+
+void AppendEvent(std::string& out, Random& random, const char* tag) {
+  out += "1 ";
+  out += tag;
+  out += "\r\n2 DATE " + DateText(random) + "\r\n2 PLAC ";
+  out += random.Pick(kPlaces);
+  out += "\r\n";
+}
+
+void AppendIndividual(std::string& out, Random& random, std::uint32_t id) {
+  out += "0 @I" + std::to_string(id) + "@ INDI\r\n1 NAME " + random.Pick(kGivenNames) + " /" +
+         random.Pick(kSurnames) + "/\r\n1 SEX " + (random.Below(2) == 0 ? "M" : "F") + "\r\n";
+  AppendEvent(out, random, "BIRT");
+  if (random.Below(3) != 0) AppendEvent(out, random, "DEAT");
+  out += "1 FAMS @F" + std::to_string(id / 2 + 1) + "@\r\n1 FAMC @F" + std::to_string(id / 5 + 1) +
+         "@\r\n";
+}
+
+void AppendFamily(std::string& out, Random& random, std::uint32_t id) {
+  out += "0 @F" + std::to_string(id) + "@ FAM\r\n1 HUSB @I" + std::to_string(2 * id) +
+         "@\r\n1 WIFE @I" + std::to_string(2 * id + 1) + "@\r\n";
+  for (std::uint32_t child = random.Below(5); child > 0; --child) {
+    out += "1 CHIL @I" + std::to_string(random.Below(1000000)) + "@\r\n";
+  }
+  AppendEvent(out, random, "MARR");
+}
+
+// Writes a family file of at least kFileSize bytes to `path`, a few hundred
+// records at a time.
+void GenerateFamilyFile(const std::string& path) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) throw std::runtime_error("cannot create " + path);
+  Random random;
+  std::string chunk = "0 HEAD\r\n1 SOUR PLACEFIX-BENCH\r\n1 GEDC\r\n2 VERS 5.5\r\n1 CHAR ANSEL\r\n";
+  std::uint64_t written = 0;
+  for (std::uint32_t id = 1; written < kFileSize; ++id) {
+    AppendIndividual(chunk, random, id);
+    if (id % 2 == 0) AppendFamily(chunk, random, id / 2);
+    if (chunk.size() > (1 << 16)) {
+      written += std::fwrite(chunk.data(), 1, chunk.size(), file);
+      chunk.clear();
+    }
+  }
+  chunk += "0 TRLR\r\n";
+  std::fwrite(chunk.data(), 1, chunk.size(), file);
+  if (std::fclose(file) != 0) throw std::runtime_error("cannot write " + path);
+}
+
+// The generated file and the copies, in a directory of their own.
+class BenchFiles {
+ public:
+  BenchFiles() {
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern =
+        std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/placefix-bench.XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot create " + pattern);
+    dir_ = pattern;
+    GenerateFamilyFile(input());
+    size_ = std::filesystem::file_size(input());
+  }
+  ~BenchFiles() { std::filesystem::remove_all(dir_); }
+  BenchFiles(const BenchFiles&) = delete;
+  BenchFiles& operator=(const BenchFiles&) = delete;
+
+  std::string input() const { return dir_ + "/FAMILY.ged"; }
+  std::string output() const { return dir_ + "/FAMILY.mod"; }
+  std::uint64_t size() const { return size_; }
+
+ private:
+  std::string dir_;
+  std::uint64_t size_ = 0;
+};
+
+// Starts a new peak of the resident set (Linux: "5" to clear_refs).
+void ResetPeakMemory() {
+  std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+// The peak resident set since the last reset, in KiB (VmHWM).
+double PeakMemoryKiB() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmHWM:", 0) == 0) return std::strtod(line.c_str() + 6, nullptr);
+  }
+  return 0;
+}
+
+// read() and write() through buffers of the sizes the program's files use,
+// then, when `sync`, fsync as the run's output does, and close.
+void PlainCopy(const std::string& from, const std::string& to, bool sync) {
+  const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (in < 0 || out < 0) throw std::runtime_error("cannot open the copy's files");
+  std::vector<char> buffer(std::min(console::InputFile::kReadSize, console::OutputFile::kBufferSize));
+  for (ssize_t got; (got = ::read(in, buffer.data(), buffer.size())) > 0;) {
+    if (::write(out, buffer.data(), static_cast<std::size_t>(got)) != got) {
+      throw std::runtime_error("short write");
+    }
+  }
+  if ((sync && ::fsync(out) != 0) || ::close(out) != 0 || ::close(in) != 0) {
+    throw std::runtime_error("cannot close the copy");
+  }
+}
+
+void ReportBytesAndMemory(benchmark::State& state, std::uint64_t file_size, double peak_kib) {
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * file_size));
+  state.counters["peak_rss_MiB"] = peak_kib / 1024;
+  state.counters["file_MiB"] = static_cast<double>(file_size) / (1 << 20);
+}
+
+void BM_PlainCopy(benchmark::State& state, const BenchFiles* files, bool sync) {
+  double peak = 0;
+  for (auto _ : state) {
+    ResetPeakMemory();
+    PlainCopy(files->input(), files->output(), sync);
+    peak = std::max(peak, PeakMemoryKiB());
+  }
+  ReportBytesAndMemory(state, files->size(), peak);
+}
+
+void BM_RunConversion(benchmark::State& state, const BenchFiles* files,
+                      conversion::RunSettings settings) {
+  double peak = 0;
+  std::int64_t calls = 0;
+  for (auto _ : state) {
+    ResetPeakMemory();
+    conversion::RunConversion(settings, files->input(), files->output(), [&calls] { ++calls; });
+    peak = std::max(peak, PeakMemoryKiB());
+  }
+  ReportBytesAndMemory(state, files->size(), peak);
+  state.counters["between_lines_per_MiB"] =
+      static_cast<double>(calls) / static_cast<double>(state.iterations()) /
+      (static_cast<double>(files->size()) / (1 << 20));
+}
+
+// The line layer alone: every line read, and every line read and written
+// back unchanged.
+void BM_ReadLines(benchmark::State& state, const BenchFiles* files) {
+  for (auto _ : state) {
+    console::InputFile input(files->input());
+    while (!input.AtEnd()) benchmark::DoNotOptimize(input.ReadLineView());
+    input.Close();
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * files->size()));
+}
+
+void BM_CopyLines(benchmark::State& state, const BenchFiles* files) {
+  for (auto _ : state) {
+    console::InputFile input(files->input());
+    console::OutputFile output(files->output());
+    while (!input.AtEnd()) output.WriteLine(input.ReadLineView());
+    input.Close();
+    output.Close();
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * files->size()));
+}
+
+// The line conversion alone, on the first lines of the file held in memory.
+void BM_ConvertLine(benchmark::State& state, const BenchFiles* files) {
+  console::InputFile input(files->input());
+  std::vector<std::string> lines;
+  std::uint64_t bytes = 0;
+  while (!input.AtEnd() && lines.size() < 100000) {
+    lines.push_back(input.ReadLine());
+    bytes += lines.back().size();
+  }
+  std::string line;
+  for (auto _ : state) {
+    for (const std::string& original : lines) {
+      line = original;
+      conversion::ConvertLine({'A', 'Y'}, line);
+      benchmark::DoNotOptimize(line.data());
+    }
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * lines.size()));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  const BenchFiles files;
+  // The run syncs its output to disk before it returns; so does the copy it
+  // is measured against. The copy without the sync shows the rest.
+  benchmark::RegisterBenchmark("PlainCopy", BM_PlainCopy, &files, true)
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime();
+  benchmark::RegisterBenchmark("PlainCopyWithoutSync", BM_PlainCopy, &files, false)
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime();
+  for (const conversion::RunSettings settings :
+       {conversion::RunSettings{'A', 'N'}, conversion::RunSettings{'A', 'Y'},
+        conversion::RunSettings{'D', 'N'}, conversion::RunSettings{'D', 'Y'}}) {
+    const std::string name = std::string("RunConversion/mode:") + settings.mode + "/split:" +
+                             settings.split;
+    benchmark::RegisterBenchmark(name.c_str(), BM_RunConversion, &files, settings)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+  }
+  benchmark::RegisterBenchmark("ReadLines", BM_ReadLines, &files)->Unit(benchmark::kMillisecond)
+      ->UseRealTime();
+  benchmark::RegisterBenchmark("CopyLines", BM_CopyLines, &files)->Unit(benchmark::kMillisecond)
+      ->UseRealTime();
+  benchmark::RegisterBenchmark("ConvertLine/mode:A/split:Y", BM_ConvertLine, &files);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

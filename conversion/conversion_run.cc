@@ -1,0 +1,112 @@
+#include "conversion/conversion_run.h"
+
+#include <cstddef>
+#include <string_view>
+
+#include "console/sequential_file.h"
+#include "transforms/date_qualifiers.h"
+#include "transforms/leading_commas.h"
+#include "transforms/line_kind.h"
+#include "transforms/long_names.h"
+
+namespace conversion {
+namespace {
+
+// How much work passes between two calls of `between_lines`: the bytes of
+// the lines converted, each line counting kLineWork more for its own cost.
+// A few tens of microseconds of work at the speed of the run.
+constexpr std::size_t kWorkBetweenCalls = std::size_t{64} << 10;
+constexpr std::size_t kLineWork = 64;
+
+constexpr std::string_view kDefaultLineEnd = "\r\n";
+
+void ConvertPlaceLine(const RunSettings& settings, std::string& line) {
+  if (settings.split == 'Y') {
+    transforms::DeleteLeadingCommas(line);
+    transforms::SplitLongNames(line);
+  }
+  if (settings.mode == 'A') {
+    transforms::InsertLeadingCommas(line);
+  } else {
+    transforms::DeleteLeadingCommas(line);
+  }
+}
+
+// Rewrites `line`, of kind `kind`, as ConvertLine does.
+void ConvertKnownLine(const RunSettings& settings, transforms::LineKind kind, std::string& line) {
+  switch (kind) {
+    case transforms::LineKind::kPlace:
+      ConvertPlaceLine(settings, line);
+      break;
+    case transforms::LineKind::kDate:
+      transforms::RewriteDateQualifiers(line);
+      break;
+    case transforms::LineKind::kOther:
+      break;
+  }
+}
+
+// Writes `line` to `output`: a place or date line converted in `working`,
+// any other line as it is.
+void WriteConverted(const RunSettings& settings, std::string_view line, std::string& working,
+                    console::OutputFile& output) {
+  const transforms::LineKind kind = transforms::ClassifyLine(line);
+  if (kind == transforms::LineKind::kOther) {
+    output.WriteLine(line);
+    return;
+  }
+  working.assign(line);
+  ConvertKnownLine(settings, kind, working);
+  output.WriteLine(working);
+}
+
+// Calls `between_lines` after every kWorkBetweenCalls of work.
+class Pacer {
+ public:
+  explicit Pacer(const std::function<void()>& between_lines) : between_lines_(between_lines) {}
+
+  void After(std::string_view line) {
+    work_ += line.size() + kLineWork;
+    if (work_ < kWorkBetweenCalls) return;
+    work_ = 0;
+    if (between_lines_) between_lines_();
+  }
+
+ private:
+  const std::function<void()>& between_lines_;
+  std::size_t work_ = 0;
+};
+
+}  // namespace
+
+void ConvertLine(const RunSettings& settings, std::string& line) {
+  ConvertKnownLine(settings, transforms::ClassifyLine(line), line);
+}
+
+void RunConversion(const RunSettings& settings, const std::string& input_path,
+                   const std::string& output_path,
+                   const std::function<void()>& between_lines) {
+  // 1-2. The input, and its first line before the output exists, so that an
+  // empty or unreadable input leaves no output behind.
+  console::InputFile input(input_path);
+  std::string_view line = input.ReadLineView();
+  // 3. The output, ending its lines as the input's first line ends.
+  console::OutputFile output(output_path);
+  const std::string_view line_end = input.first_line_end();
+  output.set_line_end(line_end.empty() ? kDefaultLineEnd : line_end);
+  // 4. Every line but the last is converted.
+  std::string working;
+  working.reserve(console::kLongestText + 3);
+  Pacer pacer(between_lines);
+  while (!input.AtEnd()) {
+    WriteConverted(settings, line, working, output);
+    pacer.After(line);
+    line = input.ReadLineView();
+  }
+  // 5-6. The last line as it was read.
+  output.WriteLine(line);
+  input.Close();
+  output.Close();
+}
+
+}  // namespace conversion

@@ -1,0 +1,30 @@
+// Sorting GEDCOM lines by the tag at columns 3 to 6: place lines, date lines
+// and all others.
+#ifndef PLACEFIX_TRANSFORMS_LINE_KIND_H_
+#define PLACEFIX_TRANSFORMS_LINE_KIND_H_
+
+#include <string_view>
+
+namespace transforms {
+
+// The one-character codes of the three kinds of line.
+enum class LineKind : char {
+  kPlace = 'P',  // tag "PLAC"
+  kDate = 'D',   // tag "DATE"
+  kOther = 'O',
+};
+
+// The kind of `line` by an exact, case-sensitive comparison of columns 3 to 6
+// with "PLAC" and "DATE". A line shorter than 6 characters is kOther; the
+// level and the blanks around the tag are not looked at.
+inline LineKind ClassifyLine(std::string_view line) {
+  if (line.size() < 6) return LineKind::kOther;
+  const std::string_view tag = line.substr(2, 4);
+  if (tag == "PLAC") return LineKind::kPlace;
+  if (tag == "DATE") return LineKind::kDate;
+  return LineKind::kOther;
+}
+
+}  // namespace transforms
+
+#endif  // PLACEFIX_TRANSFORMS_LINE_KIND_H_

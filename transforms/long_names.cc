@@ -1,0 +1,112 @@
+#include "transforms/long_names.h"
+
+#include <cstdint>
+#include <string_view>
+
+#include "transforms/comma_masks.h"
+
+namespace transforms {
+namespace {
+
+constexpr long kFirstPlaceColumn = 8;  // never examined by the scan
+constexpr long kFieldWidth = 16;       // characters in a PAF location field
+constexpr long kMostCommasBefore = 2;  // at most 3 commas, for 4 levels
+
+// The columns of a line read one by one; any length.
+class ColumnsOneByOne {
+ public:
+  explicit ColumnsOneByOne(const std::string& line) : column_(line.data() - 1) {}
+
+  // The last column from `last` down to `first` holding a comma, or 0.
+  long LastComma(long first, long last) const {
+    for (long at = last; at >= first; --at) {
+      if (column_[at] == ',') return at;
+    }
+    return 0;
+  }
+  // The first column from `first` up to `last` holding a blank, or 0.
+  long FirstBlank(long first, long last) const {
+    for (long at = first; at <= last; ++at) {
+      if (column_[at] == ' ') return at;
+    }
+    return 0;
+  }
+
+ private:
+  const char* column_;  // indexed by 1-based columns
+};
+
+// The same answers from masks of columns 8 to 71 at most, bit 0 for column 8.
+class ColumnsByMask {
+ public:
+  static constexpr long kLastColumn = kFirstPlaceColumn + kMaskWidth - 1;
+
+  explicit ColumnsByMask(const std::string& line)
+      : masks_(FindCommasAndBlanks(std::string_view(line).substr(kFirstPlaceColumn - 1))) {}
+
+  long LastComma(long first, long last) const {
+    const std::uint64_t found = masks_.commas & Columns(first, last);
+    return found == 0 ? 0 : kFirstPlaceColumn + 63 - __builtin_clzll(found);
+  }
+  long FirstBlank(long first, long last) const {
+    const std::uint64_t found = masks_.blanks & Columns(first, last);
+    return found == 0 ? 0 : kFirstPlaceColumn + __builtin_ctzll(found);
+  }
+
+ private:
+  // The bits of columns `first` to `last`.
+  static std::uint64_t Columns(long first, long last) {
+    const auto low = static_cast<unsigned>(first - kFirstPlaceColumn);
+    const auto high = static_cast<unsigned>(last - kFirstPlaceColumn);
+    return ((std::uint64_t{2} << high) - 1) & ~((std::uint64_t{1} << low) - 1);
+  }
+
+  CommaMasks masks_;
+};
+
+// The scan runs from the last column leftwards, one character at a time,
+// counting the characters of the current part. Only two things can happen
+// to it: it meets a comma before a part has grown past 16 characters, or the
+// 17th character of a part comes and the part is cut at the farthest blank
+// to the left among the 16 characters before it, or the scan stops for want
+// of one. Both happen within the 17 columns the scan meets next; so the scan
+// goes from one such window to the next. A blank at the window's last column
+// never counts: it would leave 16 characters between it and the 17th. The
+// columns a window has passed are never looked at again, so a comma written
+// needs no change to `columns`.
+template <typename Columns>
+void ScanByWindows(std::string& line, const Columns& columns) {
+  long levels = 0;
+  // The window [last - 16, last] lies in columns 9 to the end.
+  for (long last = static_cast<long>(line.size()); last - kFieldWidth > kFirstPlaceColumn;) {
+    const long first = last - kFieldWidth;
+    long passed = columns.LastComma(first, last);
+    if (passed == 0) {
+      passed = columns.FirstBlank(first, last - 1);
+      if (passed == 0) return;  // the part has no usable blank
+      line[static_cast<std::size_t>(passed - 1)] = ',';
+    }
+    if (++levels > kMostCommasBefore) return;
+    last = passed - 1;
+  }
+}
+
+}  // namespace
+
+void SplitLongNames(std::string& line) {
+  const long length = static_cast<long>(line.size());
+  // Columns 9 to the end hold no part long enough to cut.
+  if (length - kFirstPlaceColumn <= kFieldWidth) return;
+  // A line that already has its three commas in columns 8 to the
+  // next-to-last one stays as it is.
+  const std::string_view counted(line.data() + kFirstPlaceColumn - 1,
+                                 static_cast<std::size_t>(length - kFirstPlaceColumn));
+  if (CountCommas(counted) > kMostCommasBefore) return;
+  if (length <= ColumnsByMask::kLastColumn) {
+    ScanByWindows(line, ColumnsByMask(line));
+  } else {
+    ScanByWindows(line, ColumnsOneByOne(line));
+  }
+}
+
+}  // namespace transforms

@@ -1,0 +1,23 @@
+// Splitting the parts of a place text that are too long for PAF's
+// 16-character location field, by turning blanks into commas.
+#ifndef PLACEFIX_TRANSFORMS_LONG_NAMES_H_
+#define PLACEFIX_TRANSFORMS_LONG_NAMES_H_
+
+#include <string>
+
+namespace transforms {
+
+// Scans the place line from its last column down to column 9 (column 8 is
+// never examined) and cuts every part longer than 16 characters at the blank
+// farthest to the left among the 16 characters before the part's last one,
+// turning that blank into a comma. A part runs from a comma (exclusive) to the
+// next comma or the line's end, so it includes the blank after its comma and
+// the line's trailing blanks. Nothing happens when columns 8 to the
+// next-to-last already hold more than 2 commas; the scan stops once 3 commas
+// have been passed or written, or at a long part without a usable blank. The
+// length never changes and only blanks change, into commas.
+void SplitLongNames(std::string& line);
+
+}  // namespace transforms
+
+#endif  // PLACEFIX_TRANSFORMS_LONG_NAMES_H_
