@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "console/temp_dir.h"
+#include "console/test_util.h"
 
 namespace chooser {
 

@@ -17,7 +17,7 @@
 
 #include "console/failure.h"
 #include "console/sequential_file.h"
-#include "console/temp_dir.h"
+#include "console/test_util.h"
 
 namespace console {
 namespace {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "console/failure.h"
-#include "console/temp_dir.h"
+#include "console/test_util.h"
 
 namespace console {
 namespace {

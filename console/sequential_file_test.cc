@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "console/failure.h"
-#include "console/temp_dir.h"
+#include "console/test_util.h"
 
 namespace console {
 namespace {
@@ -41,25 +41,10 @@ std::string FailureOf(const std::function<void()>& action) {
 // Runs `action` in a child process under an unprivileged user id (root
 // passes every permission check) and gives back its FailureOf.
 std::string FailureOfUnprivileged(const std::function<void()>& action) {
-  int pipe_ends[2];
-  if (::pipe(pipe_ends) != 0) return "no pipe";
-  const pid_t child = ::fork();
-  if (child == 0) {
-    ::close(pipe_ends[0]);
+  return InChildProcess([&]() -> std::string {
     const bool dropped = ::geteuid() != 0 || (::setgid(65534) == 0 && ::setuid(65534) == 0);
-    const std::string message = dropped ? FailureOf(action) : "setuid failed";
-    const bool sent = ::write(pipe_ends[1], message.data(), message.size()) ==
-                      static_cast<ssize_t>(message.size());
-    ::_exit(sent ? 0 : 1);
-  }
-  ::close(pipe_ends[1]);
-  std::string message;
-  char chunk[256];
-  for (ssize_t got; (got = ::read(pipe_ends[0], chunk, sizeof chunk)) > 0;) message.append(chunk, got);
-  ::close(pipe_ends[0]);
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  return message;
+    return dropped ? FailureOf(action) : "setuid failed";
+  });
 }
 
 // Buffer sizes that put line ends, NUL bytes and byte-order marks across the

@@ -11,12 +11,13 @@
 #include <vector>
 
 #include "console/failure.h"
-#include "console/temp_dir.h"
+#include "console/test_util.h"
 
 namespace conversion {
 namespace {
 
 using console::ReadFile;
+using console::InChildProcess;
 using console::ScopedTempDir;
 using console::WriteFile;
 using namespace std::string_literals;
@@ -202,28 +203,13 @@ std::string LargeFamily(int individuals) {
 // "finished" when the run returned.
 std::string RunInChildWithFileSizeLimit(const std::string& in, const std::string& out,
                                         rlim_t limit) {
-  int pipe_ends[2];
-  if (::pipe(pipe_ends) != 0) return "no pipe";
-  const pid_t child = ::fork();
-  if (child == 0) {
-    ::close(pipe_ends[0]);
+  return InChildProcess([&]() -> std::string {
     ::signal(SIGXFSZ, SIG_IGN);
     const rlimit file_size{limit, limit};
-    std::string message = ::setrlimit(RLIMIT_FSIZE, &file_size) == 0 ? "" : "setrlimit failed";
-    if (message.empty()) message = RunFailure(kAddAndSplit, in, out);
-    if (message.empty()) message = "finished";
-    const bool sent = ::write(pipe_ends[1], message.data(), message.size()) ==
-                      static_cast<ssize_t>(message.size());
-    ::_exit(sent ? 0 : 1);
-  }
-  ::close(pipe_ends[1]);
-  std::string message;
-  char chunk[256];
-  for (ssize_t got; (got = ::read(pipe_ends[0], chunk, sizeof chunk)) > 0;) message.append(chunk, got);
-  ::close(pipe_ends[0]);
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  return message;
+    if (::setrlimit(RLIMIT_FSIZE, &file_size) != 0) return "setrlimit failed";
+    const std::string message = RunFailure(kAddAndSplit, in, out);
+    return message.empty() ? "finished" : message;
+  });
 }
 
 TEST(ConversionRunTest, AWriteThatFailsNeverPassesAsAFinishedCopy) {

@@ -7,7 +7,7 @@
 
 #include "console/file_system.h"
 #include "console/scripted_terminal.h"
-#include "console/temp_dir.h"
+#include "console/test_util.h"
 #include "console/text.h"
 
 namespace conversion {

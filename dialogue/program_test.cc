@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "console/scripted_terminal.h"
-#include "console/temp_dir.h"
+#include "console/test_util.h"
 #include "dialogue/frame.h"
 
 namespace dialogue {

@@ -4,17 +4,14 @@
 
 #include <string>
 
+#include "console/test_util.h"
+
 namespace transforms {
 namespace {
 
 // Test lines are written with '_' for each blank, so that trailing blanks
 // show.
-std::string Line(std::string text) {
-  for (char& c : text) {
-    if (c == '_') c = ' ';
-  }
-  return text;
-}
+std::string Line(std::string text) { return console::WithBlanks(std::move(text)); }
 
 struct DateCase {
   const char* line;

@@ -1,8 +1,10 @@
-// A directory of its own for a test, removed with everything in it when the
-// test ends, and small helpers to put files in it and read them back.
-#ifndef PLACEFIX_CONSOLE_TEMP_DIR_H_
-#define PLACEFIX_CONSOLE_TEMP_DIR_H_
+// Helpers for tests: a directory of their own, removed with everything in it
+// when the test ends; files put in it and read back; work done in a child
+// process; lines written with visible blanks.
+#ifndef PLACEFIX_CONSOLE_TEST_UTIL_H_
+#define PLACEFIX_CONSOLE_TEST_UTIL_H_
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -30,6 +32,14 @@ void WriteFile(const std::string& path, std::string_view contents);
 std::string ReadFile(const std::string& path);
 bool FileExists(const std::string& path);
 
+// Runs `body` in a forked child process (for limits or identities that must
+// not touch the test itself) and returns the text it gave back.
+std::string InChildProcess(const std::function<std::string()>& body);
+
+// `text` with every '_' turned into a blank, so that test lines can show
+// their trailing blanks.
+std::string WithBlanks(std::string text);
+
 }  // namespace console
 
-#endif  // PLACEFIX_CONSOLE_TEMP_DIR_H_
+#endif  // PLACEFIX_CONSOLE_TEST_UTIL_H_
