@@ -13,12 +13,6 @@ using console::kBlue;
 using console::kLightGrey;
 using console::kYellow;
 
-std::string Trimmed(const console::Screen& screen, int row) {
-  std::string text = screen.RowText(row);
-  text.erase(text.find_last_not_of(' ') + 1);
-  return text;
-}
-
 FileEntry Entry(int index) {
   std::string name = "FILE" + std::to_string(index);
   name.resize(12, ' ');
@@ -56,7 +50,7 @@ TEST_F(ChooserPagesTest, ItemCountsForTableSizes) {
     Fill(c.entries);
     EXPECT_EQ(Show(c.position), c.items);
     const console::Screen& screen = console_.screen();
-    EXPECT_EQ(Trimmed(screen, 21),
+    EXPECT_EQ(screen.TrimmedText(21),
               c.next_group ? " 9     Show next group of GEDCOM files" : "");
     const int shown = c.next_group ? 8 : c.items;
     for (int k = 1; k <= 8; ++k) {
@@ -69,7 +63,7 @@ TEST_F(ChooserPagesTest, EntryLineColumnsAndColours) {
   Fill(9);
   Show(1);
   const console::Screen& screen = console_.screen();
-  EXPECT_EQ(Trimmed(screen, 2), "         GEDCOM files found in path /data/");
+  EXPECT_EQ(screen.TrimmedText(2), "         GEDCOM files found in path /data/");
   EXPECT_EQ(screen.TextAt(4, 1, 7), " 1     ");
   EXPECT_EQ(screen.TextAt(4, 8, 17), "FILE1            ");
   EXPECT_EQ(screen.TextAt(4, 25, 11), "  1234     ");
@@ -78,7 +72,7 @@ TEST_F(ChooserPagesTest, EntryLineColumnsAndColours) {
   EXPECT_EQ(screen.at(4, 1).fg, kBlue);
   EXPECT_EQ(screen.at(4, 55).bg, kLightGrey);
   EXPECT_EQ(screen.at(21, 1).fg, kBlack);
-  EXPECT_EQ(Trimmed(screen, 18).substr(0, 12), " 8     FILE8");
+  EXPECT_EQ(screen.TrimmedText(18).substr(0, 12), " 8     FILE8");
 }
 
 TEST_F(ChooserPagesTest, LongPathStartsOnTheNextRow) {
@@ -86,8 +80,8 @@ TEST_F(ChooserPagesTest, LongPathStartsOnTheNextRow) {
   table_.position = 1;
   const std::string path(45, 'p');
   ShowPage(console_, table_, path, [this] { console_.Clear(); });
-  EXPECT_EQ(Trimmed(console_.screen(), 2), "         GEDCOM files found in path");
-  EXPECT_EQ(Trimmed(console_.screen(), 3), path);
+  EXPECT_EQ(console_.screen().TrimmedText(2), "         GEDCOM files found in path");
+  EXPECT_EQ(console_.screen().TrimmedText(3), path);
 }
 
 TEST_F(ChooserPagesTest, NumberEntryIgnoresKeysOutsideTheItemsAndEchoesEachPoll) {

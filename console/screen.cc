@@ -136,6 +136,12 @@ std::string Screen::TextAt(int row, int column, int length) const {
 
 std::string Screen::RowText(int row) const { return TextAt(row, 1, kColumns); }
 
+std::string Screen::TrimmedText(int row, int column) const {
+  std::string text = TextAt(row, column, kColumns - column + 1);
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text;
+}
+
 std::string Screen::ToString() const {
   std::string out;
   for (int r = 1; r <= kRows; ++r) {

@@ -68,6 +68,8 @@ class Screen {
   std::string RowText(int row) const;
   // `length` characters of `row` from `column`, UTF-8.
   std::string TextAt(int row, int column, int length) const;
+  // The characters of `row` from `column` to its end, without trailing blanks.
+  std::string TrimmedText(int row, int column = 1) const;
   // Every row, one per line, for test failure messages.
   std::string ToString() const;
 

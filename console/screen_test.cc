@@ -7,12 +7,7 @@
 namespace console {
 namespace {
 
-// Rows of a screen as plain text with trailing blanks removed.
-std::string Row(const Screen& screen, int row) {
-  std::string text = screen.RowText(row);
-  text.erase(text.find_last_not_of(' ') + 1);
-  return text;
-}
+std::string Row(const Screen& screen, int row) { return screen.TrimmedText(row); }
 
 struct PrintCase {
   const char* name;

@@ -54,11 +54,7 @@ class ResultNamingTest : public ::testing::Test {
     }
   }
 
-  std::string Row(int row) const {
-    std::string text = console_.screen().RowText(row);
-    text.erase(text.find_last_not_of(' ') + 1);
-    return text;
-  }
+  std::string Row(int row) const { return console_.screen().TrimmedText(row); }
 
   // Both files as they stand: the name of every file in the directory and
   // what it holds.

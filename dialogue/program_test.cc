@@ -12,12 +12,6 @@ namespace {
 using console::ReadFile;
 using console::WriteFile;
 
-std::string Trimmed(const console::Screen& screen, int row, int column) {
-  std::string text = screen.RowText(row).substr(static_cast<std::size_t>(column - 1));
-  text.erase(text.find_last_not_of(' ') + 1);
-  return text;
-}
-
 TEST(NormalisePathTest, Table) {
   const struct {
     const char* typed;
@@ -64,19 +58,19 @@ TEST_F(ProgramTest, IntroductionShowsItsTextAndEndsOnN) {
   EXPECT_EQ(intro.RowText(1), HeaderBar("12-22-2026", "09:41:05",
                                         "Insert/Delete Commas in Place Lines of GEDCOM File",
                                         "PLACEFIX"));
-  EXPECT_EQ(Trimmed(intro, 3, 6), "This program allows you to modify the place format of GEDCOM files");
-  EXPECT_EQ(Trimmed(intro, 4, 6), "before importing them into PAF.  In GEDCOM, the PAF program uses");
-  EXPECT_EQ(Trimmed(intro, 11, 6), "blank!  Because there are some people who prefer to have their data");
-  EXPECT_EQ(Trimmed(intro, 15, 6), "blank levels are at the beginning.");
-  EXPECT_EQ(Trimmed(intro, 17, 6), "Do you want to continue? (Y/N)");
+  EXPECT_EQ(intro.TrimmedText(3, 6), "This program allows you to modify the place format of GEDCOM files");
+  EXPECT_EQ(intro.TrimmedText(4, 6), "before importing them into PAF.  In GEDCOM, the PAF program uses");
+  EXPECT_EQ(intro.TrimmedText(11, 6), "blank!  Because there are some people who prefer to have their data");
+  EXPECT_EQ(intro.TrimmedText(15, 6), "blank levels are at the beginning.");
+  EXPECT_EQ(intro.TrimmedText(17, 6), "Do you want to continue? (Y/N)");
   EXPECT_EQ(intro.TextAt(17, 1, 5), "     ");
   for (int row : {20, 21}) {
     EXPECT_NE(intro.TextAt(row, 3, 1), " ") << row;
-    EXPECT_LE(Trimmed(intro, row, 3).size(), 78u) << row;
+    EXPECT_LE(intro.TrimmedText(row, 3).size(), 78u) << row;
   }
   EXPECT_EQ(Snapshot(1).TextAt(17, 35, 4), ")  X");
   // No question screen follows the answer "N".
-  EXPECT_EQ(Trimmed(console_.screen(), 17, 6), "Do you want to continue? (Y/N)  N");
+  EXPECT_EQ(console_.screen().TrimmedText(17, 6), "Do you want to continue? (Y/N)  N");
 }
 
 TEST_F(ProgramTest, QuestionScreenEchoesAnswersAndEndsOnExitKeyAfterThePath) {
@@ -84,19 +78,19 @@ TEST_F(ProgramTest, QuestionScreenEchoesAnswersAndEndsOnExitKeyAfterThePath) {
   terminal_.Type("C:\\PA").PressExitKey().Type("F").Snapshot().Type("\r");
   EXPECT_EQ(Run(), 0);
   const console::Screen& modes = Snapshot(0);
-  EXPECT_EQ(Trimmed(modes, 4, 6), "Do you want to ADD or DELETE leading commas in place lines");
-  EXPECT_EQ(Trimmed(modes, 5, 6), "of the GEDCOM file? (A/D)");
+  EXPECT_EQ(modes.TrimmedText(4, 6), "Do you want to ADD or DELETE leading commas in place lines");
+  EXPECT_EQ(modes.TrimmedText(5, 6), "of the GEDCOM file? (A/D)");
   EXPECT_EQ(Snapshot(1).TextAt(5, 36, 1), "X");
   const console::Screen& after_mode = Snapshot(2);
   EXPECT_EQ(after_mode.TextAt(5, 36, 4), "ADD ");
   EXPECT_EQ(after_mode.TextAt(8, 6, 60),
             "Do you want to automatically modify long place names? (Y/N) ");
-  EXPECT_EQ(Trimmed(after_mode, 12, 6), "'Frampton' and 'on Severn' were in two separate location fields.");
+  EXPECT_EQ(after_mode.TrimmedText(12, 6), "'Frampton' and 'on Severn' were in two separate location fields.");
   // The new title shows only from the next frame on.
   EXPECT_EQ(after_mode.TextAt(1, 14, 50), "Insert/Delete Commas in Place Lines of GEDCOM File");
   const console::Screen& typing = Snapshot(3);
   EXPECT_EQ(typing.TextAt(8, 66, 1), "Y");
-  EXPECT_EQ(Trimmed(typing, 15, 6), "Please enter the path where the GEDCOM file is found");
+  EXPECT_EQ(typing.TrimmedText(15, 6), "Please enter the path where the GEDCOM file is found");
   EXPECT_EQ(typing.TextAt(16, 6, 16), "e.g. C:\\PAF\\DATA");
   EXPECT_EQ(typing.TextAt(16, 28, 8), " C:\\PAF ");
   EXPECT_EQ(program_.settings().mode, "A");
@@ -119,7 +113,7 @@ TEST_F(ProgramTest, WholePassConvertsTheChosenFileAndStartsTheNextPassAfresh) {
   EXPECT_EQ(Run(), 0);
   const console::Screen& page = Snapshot(0);
   EXPECT_EQ(page.TextAt(1, 18, 43), "Insert Commas in Place Lines of GEDCOM File");
-  EXPECT_EQ(Trimmed(page, 2, 10), "GEDCOM files found in path");
+  EXPECT_EQ(page.TrimmedText(2, 10), "GEDCOM files found in path");
   EXPECT_EQ(page.TextAt(4, 1, 19), " 1     FAMILY      ");
   EXPECT_EQ(page.TextAt(6, 1, 19), " 2     OTHER       ");
   EXPECT_EQ(ReadFile(dir_ / "FAMILY.old"), original);
@@ -130,7 +124,7 @@ TEST_F(ProgramTest, WholePassConvertsTheChosenFileAndStartsTheNextPassAfresh) {
   // The second pass asks again under the start-up title.
   const console::Screen& next = Snapshot(1);
   EXPECT_EQ(next.TextAt(1, 14, 50), "Insert/Delete Commas in Place Lines of GEDCOM File");
-  EXPECT_EQ(Trimmed(next, 5, 6), "of the GEDCOM file? (A/D)");
+  EXPECT_EQ(next.TrimmedText(5, 6), "of the GEDCOM file? (A/D)");
 }
 
 }  // namespace
