@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds PLACEFIX and runs every test: the unit and end-to-end tests of the
-# release build, the unit tests again under the address and undefined
-# behaviour sanitizers, and a short run of each fuzzer.
+# release build, a short run of each fuzzer, and the unit tests again under
+# the address and undefined behaviour sanitizers.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 jobs="$(nproc)"
@@ -12,13 +12,12 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"
 
+echo "== fuzzers"
+bash tests/run_fuzz.sh
+
 echo "== sanitizer build: unit tests"
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DPLACEFIX_SANITIZE=ON \
   -DPLACEFIX_E2E=OFF -DPLACEFIX_BENCH=OFF >/dev/null
 cmake --build build-sanitize -j "$jobs"
 ctest --test-dir build-sanitize -L unit --output-on-failure -j "$jobs"
 
-if [ -f tests/run_fuzz.sh ]; then
-  echo "== fuzzers"
-  bash tests/run_fuzz.sh
-fi

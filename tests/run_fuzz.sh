@@ -7,7 +7,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$root/build-fuzz"
 seconds="${FUZZ_SECONDS:-20}"
 
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_COMPILER=clang++ -DPLACEFIX_FUZZ=ON -DPLACEFIX_BENCH=OFF -DPLACEFIX_E2E=OFF >/dev/null
 
 targets=()
@@ -18,7 +18,7 @@ if [ "${#targets[@]}" -eq 0 ]; then
   echo "no fuzz targets" >&2
   exit 1
 fi
-cmake --build "$build" --target "${targets[@]}"
+cmake --build "$build" -j "$(nproc)" --target "${targets[@]}"
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/placefix-fuzz-run.XXXXXX")"
 trap 'rm -rf "$work"' EXIT
