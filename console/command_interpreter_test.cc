@@ -24,16 +24,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void WriteBytes(const fs::path& path, const std::string& bytes) {
-  fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::string ReadBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 // Sets the modification time of `path` to a local date and time.
 void SetModified(const fs::path& path, int year, int month, int day, int hour, int minute) {
   std::tm local{};
@@ -53,7 +43,7 @@ std::map<std::string, std::string> Snapshot(const fs::path& root) {
   std::map<std::string, std::string> tree;
   for (const auto& entry : fs::recursive_directory_iterator(root)) {
     const std::string name = fs::relative(entry.path(), root).string();
-    tree[name] = entry.is_directory() ? "<dir>" : ReadBytes(entry.path());
+    tree[name] = entry.is_directory() ? "<dir>" : ReadFile(entry.path());
   }
   return tree;
 }
@@ -128,7 +118,7 @@ TEST_F(CommandInterpreterTest, DirWritesEntriesInFixedColumns) {
   };
   std::vector<std::string> expected;
   for (const auto& c : cases) {
-    WriteBytes(cwd() / "data" / c.name, "");
+    WriteFile(cwd() / "data" / c.name, "");
     fs::resize_file(cwd() / "data" / c.name, c.size);  // sparse: no disk space needed
     SetModified(cwd() / "data" / c.name, c.year, c.month, c.day, c.hour, c.minute);
     expected.push_back(c.line);
@@ -178,7 +168,7 @@ TEST_F(CommandInterpreterTest, DirListsGedNamesInUpperCaseOrUnderAliases) {
   int dir_number = 0;
   for (const auto& c : cases) {
     const std::string dir = "case" + std::to_string(++dir_number);
-    for (const std::string& name : c.host_names) WriteBytes(cwd() / dir / name, "0 HEAD\r\n");
+    for (const std::string& name : c.host_names) WriteFile(cwd() / dir / name, "0 HEAD\r\n");
     EXPECT_EQ(Columns1To12(EntryLines(List(dir + "/"))), c.listed) << c.what;
   }
 }
@@ -187,15 +177,15 @@ TEST_F(CommandInterpreterTest, DirListsMoreThanFiftyFilesInOrder) {
   std::vector<std::string> expected;
   for (int i = 60; i >= 1; --i) {
     const std::string base = std::string("f") + (i < 10 ? "0" : "") + std::to_string(i);
-    WriteBytes(cwd() / "many" / (base + ".ged"), "x");
+    WriteFile(cwd() / "many" / (base + ".ged"), "x");
     expected.insert(expected.begin(), "F" + base.substr(1) + "      GED");
   }
   EXPECT_EQ(Columns1To12(EntryLines(List("MANY\\"))), expected);
 }
 
 TEST_F(CommandInterpreterTest, MissingPathOrNoMatchGivesOnlyLinesBeginningWithABlank) {
-  WriteBytes(cwd() / "nomatch" / "notes.txt", "x");
-  WriteBytes(cwd() / "nomatch" / "old.ged.bak", "x");
+  WriteFile(cwd() / "nomatch" / "notes.txt", "x");
+  WriteFile(cwd() / "nomatch" / "old.ged.bak", "x");
   const struct {
     const char* path;
     const char* message_line;
@@ -218,15 +208,15 @@ TEST_F(CommandInterpreterTest, ExistingListingFileInTheCurrentDirectoryStays) {
   // Running as root makes a read-only directory writable all the same, so
   // the check that holds either way is that nothing in it changes.
   const std::string own = "my own DIRECT.DIR\r\nwith lines\x1a";
-  WriteBytes(cwd() / "DIRECT.DIR", own);
-  WriteBytes(cwd() / "family.ged", "0 HEAD\r\n");
+  WriteFile(cwd() / "DIRECT.DIR", own);
+  WriteFile(cwd() / "family.ged", "0 HEAD\r\n");
   fs::permissions(cwd(), fs::perms::owner_read | fs::perms::owner_exec);
   const auto before = Snapshot(cwd());
 
   EXPECT_EQ(Columns1To12(EntryLines(List(""))), std::vector<std::string>{"FAMILY   GED"});
   EXPECT_EQ(Columns1To12(EntryLines(List(""))), std::vector<std::string>{"FAMILY   GED"});
   EXPECT_EQ(Snapshot(cwd()), before);
-  EXPECT_EQ(ReadBytes(cwd() / "DIRECT.DIR"), own);
+  EXPECT_EQ(ReadFile(cwd() / "DIRECT.DIR"), own);
 }
 
 TEST_F(CommandInterpreterTest, ShellCharactersInPathsAreJustNameCharacters) {
@@ -236,7 +226,7 @@ TEST_F(CommandInterpreterTest, ShellCharactersInPathsAreJustNameCharacters) {
       "dq\"uote",      "sq'uote",   "two  blanks", "paren(s)", "x;touch pwned",  "star*q?",
       "new\nline.ged", "tab\there", "hash#pct%",  "^caret!",
   };
-  for (const char* name : dir_names) WriteBytes(sandbox / name / "family.ged", "0 HEAD\r\n");
+  for (const char* name : dir_names) WriteFile(sandbox / name / "family.ged", "0 HEAD\r\n");
   const auto before = Snapshot(root_);
   const fs::path process_dir = fs::current_path();
   const bool pwned_before = fs::exists(process_dir / "pwned");
@@ -255,8 +245,8 @@ TEST_F(CommandInterpreterTest, ShellCharactersInPathsAreJustNameCharacters) {
 }
 
 TEST_F(CommandInterpreterTest, RefusedCommandLinesDoNothing) {
-  WriteBytes(cwd() / "family.ged", "0 HEAD\r\n");
-  WriteBytes(cwd() / "x", "x");
+  WriteFile(cwd() / "family.ged", "0 HEAD\r\n");
+  WriteFile(cwd() / "x", "x");
   const char* lines[] = {
       "",
       "   ",
@@ -292,7 +282,7 @@ TEST_F(CommandInterpreterTest, RefusedCommandLinesDoNothing) {
 }
 
 TEST_F(CommandInterpreterTest, CommandWordsInAnyCase) {
-  WriteBytes(cwd() / "a.ged", "a");
+  WriteFile(cwd() / "a.ged", "a");
   for (const char* dir : {"DIR", "dir", "Dir"}) {
     EXPECT_TRUE(interpreter_.Run(std::string(dir) + " *.GED > DIRECT.DIR").done) << dir;
     files_.Delete("DIRECT.DIR");
@@ -318,8 +308,8 @@ TEST_F(CommandInterpreterTest, CommandLineOver124CharactersIsIllegalFunctionCall
 }
 
 TEST_F(CommandInterpreterTest, RenRefusesNamesThatAreNotBare) {
-  WriteBytes(cwd() / "sub" / "family.ged", "0 HEAD\r\n");
-  WriteBytes(cwd() / "sub" / "x", "in sub");
+  WriteFile(cwd() / "sub" / "family.ged", "0 HEAD\r\n");
+  WriteFile(cwd() / "sub" / "x", "in sub");
   const auto before = Snapshot(root_);
   const char* new_names[] = {"../x", "..\\x", "/tmp/x", "\\x", "sub\\x", "sub/x", "C:x", "..",
                              ".ged", "",     "a b.ged", "a*.ged", "a?.ged", "a>b", "NEWFAMILY.ged"};
@@ -334,13 +324,13 @@ TEST_F(CommandInterpreterTest, RenRefusesNamesThatAreNotBare) {
 TEST_F(CommandInterpreterTest, RenNeverReplacesAFileInAnyCaseOfItsName) {
   for (const char* existing : {"family.old", "FAMILY.OLD", "Family.Old"}) {
     fs::remove_all(cwd());
-    WriteBytes(cwd() / "family.ged", "input");
-    WriteBytes(cwd() / existing, "earlier pass");
+    WriteFile(cwd() / "family.ged", "input");
+    WriteFile(cwd() / existing, "earlier pass");
     const CommandOutcome outcome = Ren("FAMILY.ged", "FAMILY.old");
     EXPECT_FALSE(outcome.done) << existing;
     EXPECT_EQ(outcome.message, "a file named FAMILY.OLD already exists") << existing;
-    EXPECT_EQ(ReadBytes(cwd() / "family.ged"), "input") << existing;
-    EXPECT_EQ(ReadBytes(cwd() / existing), "earlier pass") << existing;
+    EXPECT_EQ(ReadFile(cwd() / "family.ged"), "input") << existing;
+    EXPECT_EQ(ReadFile(cwd() / existing), "earlier pass") << existing;
     EXPECT_EQ(Names(cwd()).size(), 2u) << existing;
   }
 }
@@ -380,15 +370,15 @@ TEST_F(CommandInterpreterTest, ListedNameReachesTheHostFileThroughAPass) {
   const std::string path = "my data\\";
   for (const auto& c : cases) {
     fs::remove_all(cwd() / "my data");
-    WriteBytes(cwd() / "my data" / c.host_name, "0 HEAD\r\n");
+    WriteFile(cwd() / "my data" / c.host_name, "0 HEAD\r\n");
     const std::vector<std::string> entries = EntryLines(List(path));
     ASSERT_EQ(entries.size(), 1u);
     std::string name = entries[0].substr(0, 8);
     name.erase(name.find_last_not_of(' ') + 1);
     ASSERT_EQ(name, c.listed);
 
-    EXPECT_EQ(ReadBytes(files_.HostPath(path + name + ".ged")), "0 HEAD\r\n");
-    WriteBytes(files_.HostPath(path + name + ".mod"), "converted");
+    EXPECT_EQ(ReadFile(files_.HostPath(path + name + ".ged")), "0 HEAD\r\n");
+    WriteFile(files_.HostPath(path + name + ".mod"), "converted");
     if (c.new_name) {
       EXPECT_TRUE(Ren(path + name + ".mod", "NEWFAM.ged").done);
     } else {
@@ -399,14 +389,14 @@ TEST_F(CommandInterpreterTest, ListedNameReachesTheHostFileThroughAPass) {
     }
     EXPECT_EQ(Names(cwd() / "my data"), c.after) << c.host_name;
     const std::string converted = c.new_name ? "NEWFAM.ged" : c.host_name;
-    EXPECT_EQ(ReadBytes(cwd() / "my data" / converted), "converted") << c.host_name;
+    EXPECT_EQ(ReadFile(cwd() / "my data" / converted), "converted") << c.host_name;
   }
 }
 
 TEST_F(CommandInterpreterTest, PassWithOldFileFromEarlierPassRenamesNothing) {
-  WriteBytes(cwd() / "family.ged", "input");
-  WriteBytes(cwd() / "family.old", "earlier");
-  WriteBytes(cwd() / "family.mod", "converted");
+  WriteFile(cwd() / "family.ged", "input");
+  WriteFile(cwd() / "family.old", "earlier");
+  WriteFile(cwd() / "family.mod", "converted");
   const auto before = Snapshot(cwd());
   const CommandOutcome first = Ren("FAMILY.ged", "FAMILY.old");
   const CommandOutcome second = Ren("FAMILY.mod", "FAMILY.ged");

@@ -19,16 +19,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void WriteBytes(const fs::path& path, const std::string& bytes) {
-  fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::string ReadBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 std::vector<std::string> Names(const fs::path& dir) {
   std::vector<std::string> names;
   for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename());
@@ -60,9 +50,9 @@ class FileSystemTest : public ::testing::Test {
 };
 
 TEST_F(FileSystemTest, HostPathFollowsDosPathRules) {
-  WriteBytes(cwd() / "family.GED", "f");
-  WriteBytes(cwd() / "Data" / "Sub" / "x.ged", "x");
-  WriteBytes(home() / "h.ged", "h");
+  WriteFile(cwd() / "family.GED", "f");
+  WriteFile(cwd() / "Data" / "Sub" / "x.ged", "x");
+  WriteFile(home() / "h.ged", "h");
   const std::string root = root_.string();
   std::string dos_root = root;
   std::replace(dos_root.begin(), dos_root.end(), '/', '\\');
@@ -94,7 +84,7 @@ TEST_F(FileSystemTest, HostPathFollowsDosPathRules) {
 }
 
 TEST_F(FileSystemTest, MissingDirectoryIsPathNotFound) {
-  WriteBytes(cwd() / "family.ged", "f");
+  WriteFile(cwd() / "family.ged", "f");
   for (const char* dos_name : {"nodir\\x.ged", "family.ged\\x.ged", "C:\\no\\such\\dir\\x.ged", "~\\none\\x"}) {
     EXPECT_EQ(FailureMessage([&] { files_.HostPath(dos_name); }), "Path not found") << dos_name;
     EXPECT_EQ(FailureMessage([&] { files_.Delete(dos_name); }), "Path not found") << dos_name;
@@ -109,7 +99,7 @@ struct ResolveCase {
 TEST_F(FileSystemTest, AliasesAndPlainBasesKeepTheHostBase) {
   for (const char* name : {"Smith Family.ged", "family.ged", "Other.GED", "long name.ged", "long name.mod",
                            "notes.txt"}) {
-    WriteBytes(cwd() / name, name);
+    WriteFile(cwd() / name, name);
   }
   const ResolveCase cases[] = {
       {"SMITHF~1.ged", "Smith Family.ged"},
@@ -132,9 +122,9 @@ TEST_F(FileSystemTest, AliasesAndPlainBasesKeepTheHostBase) {
 TEST_F(FileSystemTest, AliasStaysWhileTheGedFileIsRenamedToOld) {
   // The second rename of a pass runs when only the ".old" and ".mod" files
   // of the base are left.
-  WriteBytes(cwd() / "Smith Family.old", "input");
-  WriteBytes(cwd() / "Smith Family.mod", "converted");
-  WriteBytes(cwd() / "Smith Fam.ged", "other");
+  WriteFile(cwd() / "Smith Family.old", "input");
+  WriteFile(cwd() / "Smith Family.mod", "converted");
+  WriteFile(cwd() / "Smith Fam.ged", "other");
   const ResolveCase cases[] = {
       {"SMITHF~1.ged", "Smith Fam.ged"},
       {"SMITHF~2.mod", "Smith Family.mod"},
@@ -148,7 +138,7 @@ TEST_F(FileSystemTest, AliasStaysWhileTheGedFileIsRenamedToOld) {
 TEST_F(FileSystemTest, ListsGedEntriesUnderUniqueDosNames) {
   for (const char* name : {"family.ged", "FAMILY.GED", "Family.Ged", "a.ged", "a.GED", "notes.txt", "x.ged.bak",
                            "Smith Family.ged", ".ged"}) {
-    WriteBytes(cwd() / name, "12345");
+    WriteFile(cwd() / name, "12345");
   }
   fs::create_directory(cwd() / "sub.GED");
   const Listing listing = files_.ListGedFiles("*.GED");
@@ -167,7 +157,7 @@ TEST_F(FileSystemTest, ListsGedEntriesUnderUniqueDosNames) {
 }
 
 TEST_F(FileSystemTest, ListingPatternSelectsByDosOrHostName) {
-  for (const char* name : {"family.ged", "Smith Family.ged", "other.ged"}) WriteBytes(cwd() / "d" / name, "x");
+  for (const char* name : {"family.ged", "Smith Family.ged", "other.ged"}) WriteFile(cwd() / "d" / name, "x");
   const struct {
     const char* pattern;
     std::vector<std::string> hosts;
@@ -188,19 +178,19 @@ TEST_F(FileSystemTest, ListingPatternSelectsByDosOrHostName) {
 }
 
 TEST_F(FileSystemTest, ListingFileLivesOutsideTheCurrentDirectory) {
-  WriteBytes(cwd() / "DIRECT.DIR", "the user's own\r\n");
-  WriteBytes(cwd() / "sub" / "keep.txt", "k");
+  WriteFile(cwd() / "DIRECT.DIR", "the user's own\r\n");
+  WriteFile(cwd() / "sub" / "keep.txt", "k");
   const std::string listing_path = files_.HostPath("DIRECT.DIR");
   EXPECT_EQ(files_.HostPath("direct.dir"), listing_path);
   EXPECT_NE(fs::path(listing_path).parent_path(), cwd());
   EXPECT_EQ(files_.HostPath("sub\\DIRECT.DIR"), (cwd() / "sub" / "DIRECT.DIR").string());
 
   files_.WriteFile("DIRECT.DIR", "listing\r\n");
-  EXPECT_EQ(ReadBytes(listing_path), "listing\r\n");
+  EXPECT_EQ(ReadFile(listing_path), "listing\r\n");
   files_.Delete("DIRECT.DIR");
   EXPECT_FALSE(fs::exists(listing_path));
   EXPECT_EQ(FailureMessage([&] { files_.Delete("DIRECT.DIR"); }), "File not found");
-  EXPECT_EQ(ReadBytes(cwd() / "DIRECT.DIR"), "the user's own\r\n");
+  EXPECT_EQ(ReadFile(cwd() / "DIRECT.DIR"), "the user's own\r\n");
   EXPECT_EQ(Names(cwd()), (std::vector<std::string>{"DIRECT.DIR", "sub"}));
 }
 
@@ -218,8 +208,8 @@ TEST(FileSystemScratchTest, ScratchDirectoryIsRemovedWithWhatIsLeftInIt) {
 }
 
 TEST_F(FileSystemTest, DeleteRemovesOnlyTheNamedFile) {
-  WriteBytes(cwd() / "family.ged", "f");
-  WriteBytes(cwd() / "family.mod", "m");
+  WriteFile(cwd() / "family.ged", "f");
+  WriteFile(cwd() / "family.mod", "m");
   fs::create_directory(cwd() / "dir.ged");
   files_.Delete("FAMILY.MOD");
   EXPECT_EQ(Names(cwd()), (std::vector<std::string>{"dir.ged", "family.ged"}));
@@ -229,10 +219,10 @@ TEST_F(FileSystemTest, DeleteRemovesOnlyTheNamedFile) {
 }
 
 TEST_F(FileSystemTest, WriteFileCreatesOrEmptiesTheFileInAnyCase) {
-  WriteBytes(cwd() / "Out.TXT", "a long old content");
+  WriteFile(cwd() / "Out.TXT", "a long old content");
   files_.WriteFile("OUT.txt", "new");
   files_.WriteFile("fresh.txt", "");
-  EXPECT_EQ(ReadBytes(cwd() / "Out.TXT"), "new");
+  EXPECT_EQ(ReadFile(cwd() / "Out.TXT"), "new");
   EXPECT_EQ(Names(cwd()), (std::vector<std::string>{"Out.TXT", "fresh.txt"}));
   EXPECT_EQ(FailureMessage([&] { files_.WriteFile("nodir\\x.txt", "x"); }), "Path not found");
 }

@@ -36,6 +36,8 @@ std::string ScopedTempDir::operator/(std::string_view name) const {
 }
 
 void WriteFile(const std::string& path, std::string_view contents) {
+  const std::filesystem::path parent = std::filesystem::path(path).parent_path();
+  if (!parent.empty()) std::filesystem::create_directories(parent);
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(contents.data(), static_cast<std::streamsize>(contents.size()));
   if (!out) throw std::runtime_error("cannot write " + path);

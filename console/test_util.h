@@ -26,7 +26,8 @@ class ScopedTempDir {
   std::string path_;
 };
 
-// Writes `contents` to `path`, replacing the file.
+// Writes `contents` to `path`, replacing the file and creating the
+// directories it needs.
 void WriteFile(const std::string& path, std::string_view contents);
 // The whole contents of `path`; throws std::runtime_error if it cannot be read.
 std::string ReadFile(const std::string& path);
