@@ -40,9 +40,9 @@ class Random {
   std::uint64_t state_ = 0x9E3779B97F4A7C15u;
 };
 
-const char* const kGivenNames[] = {"John", "Mary", "William", "Elizabeth", "Thomas", "Sarah",
-                                   "James", "Ann", "George", "Margaret", "Henry", "Jane"};
-const char* const kSurnames[] = {"Smith", "Jones", "Taylor", "Brown", "Williams", "Wilson",
+const char* const kGivenNames[] = {"John",  "Mary", "William", "Elizabeth", "Thomas", "Sarah",
+                                   "James", "Ann",  "George",  "Margaret",  "Henry",  "Jane"};
+const char* const kSurnames[] = {"Smith",   "Jones",  "Taylor",   "Brown",  "Williams", "Wilson",
                                  "Johnson", "Davies", "Robinson", "Wright", "Thompson", "Evans"};
 const char* const kMonths[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
                                "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
@@ -68,11 +68,16 @@ const char* const kPlaces[] = {
 std::string DateText(Random& random) {
   const std::string year = std::to_string(1700 + random.Below(220));
   switch (random.Below(8)) {
-    case 0: return "Circa " + year;
-    case 1: return "PRE-" + year;
-    case 2: return "pre " + year;
-    case 3: return "ABT " + year;
-    case 4: return year;
+    case 0:
+      return "Circa " + year;
+    case 1:
+      return "PRE-" + year;
+    case 2:
+      return "pre " + year;
+    case 3:
+      return "ABT " + year;
+    case 4:
+      return year;
     default:
       return std::to_string(1 + random.Below(28)) + " " + random.Pick(kMonths) + " " + year;
   }
@@ -151,9 +156,7 @@ class BenchFiles {
 };
 
 // Starts a new peak of the resident set (Linux: "5" to clear_refs).
-void ResetPeakMemory() {
-  std::ofstream("/proc/self/clear_refs") << "5";
-}
+void ResetPeakMemory() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 // The peak resident set since the last reset, in KiB (VmHWM).
 double PeakMemoryKiB() {
@@ -171,7 +174,8 @@ void PlainCopy(const std::string& from, const std::string& to, bool sync) {
   const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
   const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (in < 0 || out < 0) throw std::runtime_error("cannot open the copy's files");
-  std::vector<char> buffer(std::min(console::InputFile::kReadSize, console::OutputFile::kBufferSize));
+  std::vector<char> buffer(
+      std::min(console::InputFile::kReadSize, console::OutputFile::kBufferSize));
   for (ssize_t got; (got = ::read(in, buffer.data(), buffer.size())) > 0;) {
     if (::write(out, buffer.data(), static_cast<std::size_t>(got)) != got) {
       throw std::runtime_error("short write");
@@ -208,9 +212,9 @@ void BM_RunConversion(benchmark::State& state, const BenchFiles* files,
     peak = std::max(peak, PeakMemoryKiB());
   }
   ReportBytesAndMemory(state, files->size(), peak);
-  state.counters["between_lines_per_MiB"] =
-      static_cast<double>(calls) / static_cast<double>(state.iterations()) /
-      (static_cast<double>(files->size()) / (1 << 20));
+  state.counters["between_lines_per_MiB"] = static_cast<double>(calls) /
+                                            static_cast<double>(state.iterations()) /
+                                            (static_cast<double>(files->size()) / (1 << 20));
 }
 
 // The line layer alone: every line read, and every line read and written
@@ -273,15 +277,17 @@ int main(int argc, char** argv) {
   for (const conversion::RunSettings settings :
        {conversion::RunSettings{'A', 'N'}, conversion::RunSettings{'A', 'Y'},
         conversion::RunSettings{'D', 'N'}, conversion::RunSettings{'D', 'Y'}}) {
-    const std::string name = std::string("RunConversion/mode:") + settings.mode + "/split:" +
-                             settings.split;
+    const std::string name =
+        std::string("RunConversion/mode:") + settings.mode + "/split:" + settings.split;
     benchmark::RegisterBenchmark(name.c_str(), BM_RunConversion, &files, settings)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
   }
-  benchmark::RegisterBenchmark("ReadLines", BM_ReadLines, &files)->Unit(benchmark::kMillisecond)
+  benchmark::RegisterBenchmark("ReadLines", BM_ReadLines, &files)
+      ->Unit(benchmark::kMillisecond)
       ->UseRealTime();
-  benchmark::RegisterBenchmark("CopyLines", BM_CopyLines, &files)->Unit(benchmark::kMillisecond)
+  benchmark::RegisterBenchmark("CopyLines", BM_CopyLines, &files)
+      ->Unit(benchmark::kMillisecond)
       ->UseRealTime();
   benchmark::RegisterBenchmark("ConvertLine/mode:A/split:Y", BM_ConvertLine, &files);
   benchmark::RunSpecifiedBenchmarks();

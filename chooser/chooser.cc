@@ -67,15 +67,15 @@ int EnterNumber(console::Console& console, FileTable& table, int item_count) {
 
 void ChooseFile(console::Console& console, FileTable& table, std::string_view path,
                 std::string_view prefix, int prefix_column, console::FileSystem& files,
-                console::CommandInterpreter& interpreter,
-                const std::function<void()>& draw_frame) {
+                console::CommandInterpreter& interpreter, const std::function<void()>& draw_frame) {
   CaptureListing(table, path, prefix, prefix_column, files, interpreter);
   table.position = 1;
   int choice = 0;
   while (choice < 1 || choice > kEntriesPerPage) {
     const int item_count = ShowPage(console, table, path, draw_frame);
     choice = EnterNumber(console, table, item_count);
-    if (choice == kNextGroupItem) table.position = static_cast<std::int16_t>(table.position + kEntriesPerPage);
+    if (choice == kNextGroupItem)
+      table.position = static_cast<std::int16_t>(table.position + kEntriesPerPage);
   }
 }
 

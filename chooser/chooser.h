@@ -31,8 +31,7 @@ int EnterNumber(console::Console& console, FileTable& table, int item_count);
 // a table without entries.
 void ChooseFile(console::Console& console, FileTable& table, std::string_view path,
                 std::string_view prefix, int prefix_column, console::FileSystem& files,
-                console::CommandInterpreter& interpreter,
-                const std::function<void()>& draw_frame);
+                console::CommandInterpreter& interpreter, const std::function<void()>& draw_frame);
 
 }  // namespace chooser
 

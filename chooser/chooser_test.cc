@@ -41,17 +41,16 @@ TEST_F(ChooserPagesTest, ItemCountsForTableSizes) {
     int entries, position, items;
     bool next_group;
   } cases[] = {
-      {0, 1, 0, false},  {1, 1, 1, false},  {8, 1, 8, false},  {9, 1, 9, true},
-      {9, 9, 1, false},  {16, 9, 8, false}, {49, 49, 1, false}, {50, 41, 9, true},
-      {50, 49, 2, false},
+      {0, 1, 0, false},   {1, 1, 1, false},  {8, 1, 8, false},
+      {9, 1, 9, true},    {9, 9, 1, false},  {16, 9, 8, false},
+      {49, 49, 1, false}, {50, 41, 9, true}, {50, 49, 2, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.entries << " entries from " << c.position);
     Fill(c.entries);
     EXPECT_EQ(Show(c.position), c.items);
     const console::Screen& screen = console_.screen();
-    EXPECT_EQ(screen.TrimmedText(21),
-              c.next_group ? " 9     Show next group of GEDCOM files" : "");
+    EXPECT_EQ(screen.TrimmedText(21), c.next_group ? " 9     Show next group of GEDCOM files" : "");
     const int shown = c.next_group ? 8 : c.items;
     for (int k = 1; k <= 8; ++k) {
       EXPECT_EQ(screen.TextAt(2 + 2 * k, 2, 1), k <= shown ? std::to_string(k) : " ") << k;

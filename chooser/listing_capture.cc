@@ -21,7 +21,8 @@ void FixBlank(std::string& line, int column) {
 std::optional<FileEntry> ParseListingLine(std::string line, std::string_view prefix,
                                           int prefix_column) {
   if (line.empty()) line = " ";
-  if (console::Mid(line, prefix_column, static_cast<long>(prefix.size())) != prefix) return std::nullopt;
+  if (console::Mid(line, prefix_column, static_cast<long>(prefix.size())) != prefix)
+    return std::nullopt;
   if (line[0] == ' ' || Columns(line, 17, 22) == "     0") return std::nullopt;
   if (Columns(line, 14, 18) == "<DIR>") return std::nullopt;
   FixBlank(line, 24);
@@ -29,7 +30,8 @@ std::optional<FileEntry> ParseListingLine(std::string line, std::string_view pre
   FileEntry entry;
   entry.size = Columns(line, 17, 22);
   entry.date = Columns(line, 24, 25) + "/" + Columns(line, 27, 28) + "/" + Columns(line, 30, 31);
-  entry.name = console::Left(console::RemoveTrailingBlanks(Columns(line, 1, 8)) + std::string(12, ' '), 12);
+  entry.name =
+      console::Left(console::RemoveTrailingBlanks(Columns(line, 1, 8)) + std::string(12, ' '), 12);
   entry.time = Columns(line, 34, 39) + "m";
   return entry;
 }

@@ -25,8 +25,7 @@ class SystemClock : public Clock {
 // A clock that always tells the same moment; for tests.
 class FixedClock : public Clock {
  public:
-  FixedClock(std::string date, std::string time)
-      : date_(std::move(date)), time_(std::move(time)) {}
+  FixedClock(std::string date, std::string time) : date_(std::move(date)), time_(std::move(time)) {}
   std::string DateText() override { return date_; }
   std::string TimeText() override { return time_; }
 

@@ -37,7 +37,8 @@ bool IsControl(char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7
 // "" when it is an ordinary character of a word.
 std::string UnquotedProblem(char c) {
   if (c == '<' || c == '|' || c == '&') {
-    return std::string("the character ") + c + " (input, pipe or a second command) is not supported";
+    return std::string("the character ") + c +
+           " (input, pipe or a second command) is not supported";
   }
   if (IsControl(c)) return "the command line holds a control character";
   return "";
@@ -104,7 +105,8 @@ struct Command {
 Command ParseCommand(const std::vector<Word>& words) {
   Command command;
   if (words.empty()) return Command{"", {}, std::nullopt, "the command line is empty"};
-  if (words[0].is_redirection) return Command{"", {}, std::nullopt, "the command line has no command"};
+  if (words[0].is_redirection)
+    return Command{"", {}, std::nullopt, "the command line has no command"};
   command.verb = UpperCase(words[0].text);
   for (std::size_t i = 1; i < words.size() && command.problem.empty(); ++i) {
     if (!words[i].is_redirection) {
@@ -205,7 +207,8 @@ CommandOutcome RunRen(FileSystem& files, const Command& command) {
 
 bool NeedsQuotes(std::string_view argument) {
   return argument.empty() || std::any_of(argument.begin(), argument.end(), [](char c) {
-           const bool alphanumeric = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+           const bool alphanumeric =
+               (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
            return !alphanumeric && kUnquotedPunctuation.find(c) == std::string_view::npos;
          });
 }
@@ -222,7 +225,8 @@ CommandOutcome CommandInterpreter::Run(std::string_view command_line) {
   if (!command.problem.empty()) return {false, command.problem};
   if (command.verb == "DIR") return RunDir(files_, command);
   if (command.verb == "REN") return RunRen(files_, command);
-  return {false, Printable(command.verb) + " is not a command this program can run (only DIR and REN)"};
+  return {false,
+          Printable(command.verb) + " is not a command this program can run (only DIR and REN)"};
 }
 
 std::string QuoteArgument(std::string_view argument) {

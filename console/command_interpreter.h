@@ -19,8 +19,8 @@ namespace console {
 
 // What became of one command line.
 struct CommandOutcome {
-  bool done = false;     // the command did what it was asked
-  std::string message;   // why not, in plain words, when `done` is false
+  bool done = false;    // the command did what it was asked
+  std::string message;  // why not, in plain words, when `done` is false
 };
 
 class CommandInterpreter {

@@ -82,7 +82,8 @@ class CommandInterpreterTest : public ::testing::Test {
   // What the chooser does: DIR of `path` "*.GED" into DIRECT.DIR, read back
   // line by line, then the listing file deleted.
   std::vector<std::string> List(const std::string& path, CommandOutcome* outcome = nullptr) {
-    const CommandOutcome result = interpreter_.Run("DIR " + QuoteArgument(path + "*.GED") + " > DIRECT.DIR");
+    const CommandOutcome result =
+        interpreter_.Run("DIR " + QuoteArgument(path + "*.GED") + " > DIRECT.DIR");
     if (outcome != nullptr) *outcome = result;
     std::vector<std::string> lines;
     InputFile listing(files_.HostPath("DIRECT.DIR"));
@@ -133,7 +134,9 @@ TEST_F(CommandInterpreterTest, DirWritesEntriesInFixedColumns) {
   EXPECT_TRUE(outcome.done) << outcome.message;
   EXPECT_EQ(EntryLines(lines), expected);
   EXPECT_NE(std::find_if(lines.begin(), lines.end(),
-                         [](const std::string& line) { return line.find("7 file(s)") != std::string::npos; }),
+                         [](const std::string& line) {
+                           return line.find("7 file(s)") != std::string::npos;
+                         }),
             lines.end());
 
   // The columns the listing capture reads, on the FAMILY line.
@@ -155,15 +158,22 @@ TEST_F(CommandInterpreterTest, DirListsGedNamesInUpperCaseOrUnderAliases) {
     std::vector<std::string> host_names;
     std::vector<std::string> listed;  // columns 1-12, in listing order
   } cases[] = {
-      {"cases", {"UPPER.GED", "lower.ged", "MiXed.GeD"}, {"LOWER    GED", "MIXED    GED", "UPPER    GED"}},
+      {"cases",
+       {"UPPER.GED", "lower.ged", "MiXed.GeD"},
+       {"LOWER    GED", "MIXED    GED", "UPPER    GED"}},
       {"eight characters", {"abcdefgh.ged"}, {"ABCDEFGH GED"}},
       {"long, blanks, dots, invalid, non-ASCII",
        {"Smith Family.ged", "my.family.ged", "a+b.ged", "\xC3\xA9t\xC3\xA9.ged"},
        {"AB~1     GED", "MYFAMI~1 GED", "SMITHF~1 GED", "T~1      GED"}},
-      {"alias collisions", {"Smith Family.ged", "Smith Fam.ged", "SMITHF~1.ged"},
+      {"alias collisions",
+       {"Smith Family.ged", "Smith Fam.ged", "SMITHF~1.ged"},
        {"SMITHF~1 GED", "SMITHF~2 GED", "SMITHF~3 GED"}},
-      {"names that differ only in case", {"family.ged", "FAMILY.GED"}, {"FAMILY   GED", "FAMILY~1 GED"}},
-      {"other extensions", {"a.ged", "b.txt", "c.ged.bak", "d.gedcom", "e.mod", "f.old"}, {"A        GED"}},
+      {"names that differ only in case",
+       {"family.ged", "FAMILY.GED"},
+       {"FAMILY   GED", "FAMILY~1 GED"}},
+      {"other extensions",
+       {"a.ged", "b.txt", "c.ged.bak", "d.gedcom", "e.mod", "f.old"},
+       {"A        GED"}},
   };
   int dir_number = 0;
   for (const auto& c : cases) {
@@ -222,9 +232,9 @@ TEST_F(CommandInterpreterTest, ExistingListingFileInTheCurrentDirectoryStays) {
 TEST_F(CommandInterpreterTest, ShellCharactersInPathsAreJustNameCharacters) {
   const fs::path sandbox = root_ / "sandbox";
   const char* dir_names[] = {
-      "semi;colon",    "pipe|bar",  "amp&ersand", "gt>lt<",   "$(touch pwned)", "`touch pwned`",
+      "semi;colon",    "pipe|bar",  "amp&ersand",  "gt>lt<",   "$(touch pwned)", "`touch pwned`",
       "dq\"uote",      "sq'uote",   "two  blanks", "paren(s)", "x;touch pwned",  "star*q?",
-      "new\nline.ged", "tab\there", "hash#pct%",  "^caret!",
+      "new\nline.ged", "tab\there", "hash#pct%",   "^caret!",
   };
   for (const char* name : dir_names) WriteFile(sandbox / name / "family.ged", "0 HEAD\r\n");
   const auto before = Snapshot(root_);
@@ -233,7 +243,8 @@ TEST_F(CommandInterpreterTest, ShellCharactersInPathsAreJustNameCharacters) {
 
   for (const char* name : dir_names) {
     const std::string path = (sandbox / name).string() + "/";
-    EXPECT_EQ(Columns1To12(EntryLines(List(path))), std::vector<std::string>{"FAMILY   GED"}) << name;
+    EXPECT_EQ(Columns1To12(EntryLines(List(path))), std::vector<std::string>{"FAMILY   GED"})
+        << name;
     const CommandOutcome to_old = Ren(path + "FAMILY.ged", "FAMILY.old");
     EXPECT_TRUE(to_old.done) << name << ": " << to_old.message;
     EXPECT_EQ(Names(sandbox / name), std::vector<std::string>{"family.old"}) << name;
@@ -311,8 +322,9 @@ TEST_F(CommandInterpreterTest, RenRefusesNamesThatAreNotBare) {
   WriteFile(cwd() / "sub" / "family.ged", "0 HEAD\r\n");
   WriteFile(cwd() / "sub" / "x", "in sub");
   const auto before = Snapshot(root_);
-  const char* new_names[] = {"../x", "..\\x", "/tmp/x", "\\x", "sub\\x", "sub/x", "C:x", "..",
-                             ".ged", "",     "a b.ged", "a*.ged", "a?.ged", "a>b", "NEWFAMILY.ged"};
+  const char* new_names[] = {"../x",    "..\\x",  "/tmp/x", "\\x",  "sub\\x",
+                             "sub/x",   "C:x",    "..",     ".ged", "",
+                             "a b.ged", "a*.ged", "a?.ged", "a>b",  "NEWFAMILY.ged"};
   for (const char* new_name : new_names) {
     const CommandOutcome outcome = Ren("sub\\FAMILY.ged", new_name);
     EXPECT_FALSE(outcome.done) << new_name;
@@ -349,7 +361,8 @@ TEST_F(CommandInterpreterTest, RenOfWhatIsNotAFileIsRefused) {
   for (const auto& c : cases) {
     const CommandOutcome outcome = Ren(c.source, "NEW.ged");
     EXPECT_FALSE(outcome.done) << c.source;
-    EXPECT_NE(outcome.message.find(c.reason_holds), std::string::npos) << c.source << ": " << outcome.message;
+    EXPECT_NE(outcome.message.find(c.reason_holds), std::string::npos)
+        << c.source << ": " << outcome.message;
   }
   EXPECT_EQ(Names(cwd()), std::vector<std::string>{"dir.ged"});
 }

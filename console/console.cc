@@ -70,8 +70,12 @@ void Console::TakeInput(milliseconds wait) {
   last_input_check_ = std::chrono::steady_clock::now();
   for (auto& event : events) {
     switch (event.type) {
-      case InputEvent::Type::kKey: keys_.push_back(std::move(event.key)); break;
-      case InputEvent::Type::kExitKey: exit_pending_ = true; break;
+      case InputEvent::Type::kKey:
+        keys_.push_back(std::move(event.key));
+        break;
+      case InputEvent::Type::kExitKey:
+        exit_pending_ = true;
+        break;
       case InputEvent::Type::kStop:
         if (!stop_status_) stop_status_ = event.status;
         break;

@@ -39,7 +39,12 @@ class ConsoleTest : public ::testing::Test {
 };
 
 TEST_F(ConsoleTest, LineEntryEchoesAfterPromptAndHandlesBackspace) {
-  terminal_.Type("C:\\PAX").Press("\b").Press("\b").Type("AF").Press(std::string("\0K", 2)).Type("\r");
+  terminal_.Type("C:\\PAX")
+      .Press("\b")
+      .Press("\b")
+      .Type("AF")
+      .Press(std::string("\0K", 2))
+      .Type("\r");
   console_.Locate(16, 28);
   EXPECT_EQ(console_.LineEntry(), "C:\\PAF");
   const Screen& screen = console_.screen();

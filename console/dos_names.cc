@@ -63,9 +63,9 @@ bool IsDosNameCharacter(char c) {
 }
 
 bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(),
-                    [](char x, char y) { return UpperChar(x) == UpperChar(y); });
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return UpperChar(x) == UpperChar(y);
+         });
 }
 
 bool HasExtension(std::string_view name, std::string_view extension) {
@@ -96,8 +96,8 @@ std::vector<std::string> AssignDosBases(const std::vector<std::string>& stems) {
   std::map<std::string, int> next_number;
   for (const std::size_t i : order) {
     if (!bases[i].empty()) continue;
-    int& n = next_number.try_emplace(AliasPrefix(stems[i]).substr(0, kMaxAliasPrefix), 1)
-                 .first->second;
+    int& n =
+        next_number.try_emplace(AliasPrefix(stems[i]).substr(0, kMaxAliasPrefix), 1).first->second;
     while (!taken.insert(AliasOf(stems[i], n)).second) ++n;
     bases[i] = AliasOf(stems[i], n++);
   }
@@ -123,7 +123,8 @@ std::string NewNameProblem(std::string_view name) {
   }
   if (base.size() > kMaxBase) return "the base of a new name may hold at most 8 characters";
   if (dot != std::string_view::npos && extension.empty()) return "a new name must not end in a dot";
-  if (extension.size() > kMaxExtension) return "the extension of a new name may hold at most 3 characters";
+  if (extension.size() > kMaxExtension)
+    return "the extension of a new name may hold at most 3 characters";
   return "";
 }
 
@@ -137,7 +138,8 @@ bool MatchesWildcard(std::string_view pattern, std::string_view name) {
     if (p < pattern.size() && pattern[p] == '*') {
       star = p++;
       star_n = n;
-    } else if (p < pattern.size() && (pattern[p] == '?' || UpperChar(pattern[p]) == UpperChar(name[n]))) {
+    } else if (p < pattern.size() &&
+               (pattern[p] == '?' || UpperChar(pattern[p]) == UpperChar(name[n]))) {
       ++p;
       ++n;
     } else if (star != std::string_view::npos) {

@@ -18,13 +18,17 @@ TEST(AssignDosBasesTest, FitsKeepTheirSpellingOthersGetAliases) {
   const AssignCase cases[] = {
       {"fits", {"family", "Kin-2", "A&B(1)"}, {"FAMILY", "KIN-2", "A&B(1)"}},
       {"case twins: the first in byte order keeps the name",
-       {"family", "FAMILY", "Family"}, {"FAMILY~2", "FAMILY", "FAMILY~1"}},
+       {"family", "FAMILY", "Family"},
+       {"FAMILY~2", "FAMILY", "FAMILY~1"}},
       {"blank and too long", {"Smith Family", "abcdefghi"}, {"SMITHF~1", "ABCDEF~1"}},
-      {"aliases of one prefix in sorted order", {"Smith Family", "Smith Fam", "smithfa"},
+      {"aliases of one prefix in sorted order",
+       {"Smith Family", "Smith Fam", "smithfa"},
        {"SMITHF~2", "SMITHF~1", "SMITHFA"}},
-      {"a fitting name that looks like an alias wins", {"Smith Family", "SMITHF~1"},
+      {"a fitting name that looks like an alias wins",
+       {"Smith Family", "SMITHF~1"},
        {"SMITHF~2", "SMITHF~1"}},
-      {"dots and invalid characters are left out of the prefix", {"my.family", "a+b", "x[1]"},
+      {"dots and invalid characters are left out of the prefix",
+       {"my.family", "a+b", "x[1]"},
        {"MYFAMI~1", "AB~1", "X1~1"}},
       {"non-ASCII bytes are left out", {"\xC3\x9Cnicode", "\xC3\x84\xC3\x96"}, {"NICODE~1", "_~1"}},
       {"empty stem (the file .ged)", {""}, {"_~1"}},
@@ -58,7 +62,8 @@ TEST(AssignDosBasesTest, ResultDependsOnlyOnTheSetOfStems) {
   const std::vector<std::string> backward(forward.rbegin(), forward.rend());
   const std::vector<std::string> forward_bases = AssignDosBases(forward);
   std::vector<std::string> backward_bases = AssignDosBases(backward);
-  EXPECT_EQ(forward_bases, std::vector<std::string>(backward_bases.rbegin(), backward_bases.rend()));
+  EXPECT_EQ(forward_bases,
+            std::vector<std::string>(backward_bases.rbegin(), backward_bases.rend()));
 }
 
 TEST(AliasOfTest, SuffixTakesRoomFromThePrefix) {
@@ -67,16 +72,19 @@ TEST(AliasOfTest, SuffixTakesRoomFromThePrefix) {
     int n;
     const char* alias;
   } cases[] = {
-      {"Smith Family", 1, "SMITHF~1"},  {"Smith Family", 10, "SMITH~10"},
-      {"Smith Family", 123456, "S~123456"}, {"Smith Family", 1234567, "~1234567"},
-      {"ab", 3, "AB~3"},                {"", 1, "_~1"},
+      {"Smith Family", 1, "SMITHF~1"},
+      {"Smith Family", 10, "SMITH~10"},
+      {"Smith Family", 123456, "S~123456"},
+      {"Smith Family", 1234567, "~1234567"},
+      {"ab", 3, "AB~3"},
+      {"", 1, "_~1"},
   };
   for (const auto& c : cases) EXPECT_EQ(AliasOf(c.stem, c.n), c.alias) << c.stem << " " << c.n;
 }
 
 TEST(NewNameProblemTest, AcceptsBareDosNames) {
-  for (const char* name : {"FAMILY.old", "NEWFAM.ged", "A", "SMITHF~1.mod", "A&B(1).GED", "12345678.123",
-                           "x_y-z.@!#"}) {
+  for (const char* name : {"FAMILY.old", "NEWFAM.ged", "A", "SMITHF~1.mod", "A&B(1).GED",
+                           "12345678.123", "x_y-z.@!#"}) {
     EXPECT_EQ(NewNameProblem(name), "") << name;
   }
 }
@@ -87,15 +95,33 @@ TEST(NewNameProblemTest, RefusesPathsAndNamesDosDoesNotAllow) {
     const char* reason_holds;
   } cases[] = {
       {"", "no new name"},
-      {"../x", "path"},          {"/tmp/x", "path"},       {"sub\\x", "path"},
-      {"C:x.ged", "path"},       {"..", "path"},           {".", "path"},
-      {"a..ged", "path"},        {".ged", "base name"},    {"a.b.c", "more than one dot"},
-      {"MY FAM.ged", "blanks"},  {"a*b.ged", "characters"}, {"a?.ged", "characters"},
-      {"a<b", "characters"},     {"a>b", "characters"},    {"a|b", "characters"},
-      {"a\"b", "characters"},    {"a\tb", "characters"},   {"a\nb", "characters"},
-      {"a;b", "characters"},     {"a+b", "characters"},    {"a=b", "characters"},
-      {"a,b", "characters"},     {"a[b]", "characters"},   {"\xC3\x89.ged", "characters"},
-      {"NEWFAMILY.ged", "8 characters"}, {"A.GEDX", "3 characters"}, {"A.", "end in a dot"},
+      {"../x", "path"},
+      {"/tmp/x", "path"},
+      {"sub\\x", "path"},
+      {"C:x.ged", "path"},
+      {"..", "path"},
+      {".", "path"},
+      {"a..ged", "path"},
+      {".ged", "base name"},
+      {"a.b.c", "more than one dot"},
+      {"MY FAM.ged", "blanks"},
+      {"a*b.ged", "characters"},
+      {"a?.ged", "characters"},
+      {"a<b", "characters"},
+      {"a>b", "characters"},
+      {"a|b", "characters"},
+      {"a\"b", "characters"},
+      {"a\tb", "characters"},
+      {"a\nb", "characters"},
+      {"a;b", "characters"},
+      {"a+b", "characters"},
+      {"a=b", "characters"},
+      {"a,b", "characters"},
+      {"a[b]", "characters"},
+      {"\xC3\x89.ged", "characters"},
+      {"NEWFAMILY.ged", "8 characters"},
+      {"A.GEDX", "3 characters"},
+      {"A.", "end in a dot"},
   };
   for (const auto& c : cases) {
     EXPECT_NE(NewNameProblem(c.name).find(c.reason_holds), std::string::npos)
@@ -109,11 +135,21 @@ TEST(MatchesWildcardTest, StarAndQuestionMarkInAnyCase) {
     const char* name;
     bool matches;
   } cases[] = {
-      {"*.GED", "FAMILY.GED", true},   {"*.GED", "family.ged", true},  {"*.GED", "FAMILY.OLD", false},
-      {"*.GED", "X.GEDCOM", false},    {"*", "ANYTHING", true},        {"*", "", true},
-      {"F*Y.GED", "FAMILY.GED", true}, {"F*Y.GED", "FAMILX.GED", false}, {"?.GED", "A.GED", true},
-      {"?.GED", "AB.GED", false},      {"*~1.GED", "SMITHF~1.GED", true}, {"*a*a*", "banana", true},
-      {"FAMILY.GED", "FAMILY.GED", true}, {"", "X", false},          {"**.GED", "A.GED", true},
+      {"*.GED", "FAMILY.GED", true},
+      {"*.GED", "family.ged", true},
+      {"*.GED", "FAMILY.OLD", false},
+      {"*.GED", "X.GEDCOM", false},
+      {"*", "ANYTHING", true},
+      {"*", "", true},
+      {"F*Y.GED", "FAMILY.GED", true},
+      {"F*Y.GED", "FAMILX.GED", false},
+      {"?.GED", "A.GED", true},
+      {"?.GED", "AB.GED", false},
+      {"*~1.GED", "SMITHF~1.GED", true},
+      {"*a*a*", "banana", true},
+      {"FAMILY.GED", "FAMILY.GED", true},
+      {"", "X", false},
+      {"**.GED", "A.GED", true},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(MatchesWildcard(c.pattern, c.name), c.matches) << c.pattern << " vs " << c.name;

@@ -32,23 +32,32 @@ std::string Failure::location() const {
 
 std::string FileErrorMessage(int error_number) {
   switch (error_number) {
-    case ENOENT: return "File not found";
-    case ENOTDIR: return "Path not found";
+    case ENOENT:
+      return "File not found";
+    case ENOTDIR:
+      return "Path not found";
     case EACCES:
     case EPERM:
-    case EROFS: return "Permission denied";
+    case EROFS:
+      return "Permission denied";
     case ENOSPC:
     case EDQUOT:
-    case EFBIG: return "Disk full";
+    case EFBIG:
+      return "Disk full";
     case EMFILE:
-    case ENFILE: return "Too many files";
+    case ENFILE:
+      return "Too many files";
     case ENAMETOOLONG:
-    case EINVAL: return "Bad file name";
+    case EINVAL:
+      return "Bad file name";
     case EISDIR:
     case EEXIST:
-    case EBUSY: return "Path/File access error";
-    case ENOMEM: return "Out of memory";
-    default: return "Device I/O error";
+    case EBUSY:
+      return "Path/File access error";
+    case ENOMEM:
+      return "Out of memory";
+    default:
+      return "Device I/O error";
   }
 }
 

@@ -30,8 +30,7 @@ using SourceLocation = std::experimental::source_location;
 // of the source file, the offset its line.
 class Failure : public std::runtime_error {
  public:
-  explicit Failure(const std::string& message,
-                   SourceLocation where = SourceLocation::current());
+  explicit Failure(const std::string& message, SourceLocation where = SourceLocation::current());
 
   // "ssss:oooo", upper-case hexadecimal.
   std::string location() const;

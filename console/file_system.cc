@@ -94,10 +94,10 @@ class DirectoryNames {
   void AddKey(std::string stem, std::string ged_host_name);
   std::string WithHostBase(std::string_view name) const;
 
-  std::vector<std::string> entries_;       // sorted byte-wise
-  std::vector<std::string> stems_;         // one key per stem, plus one per extra ".ged" of a stem
-  std::vector<std::string> ged_names_;     // the ".ged" entry of each key, or ""
-  std::vector<std::string> dos_bases_;     // the DOS base of each key
+  std::vector<std::string> entries_;    // sorted byte-wise
+  std::vector<std::string> stems_;      // one key per stem, plus one per extra ".ged" of a stem
+  std::vector<std::string> ged_names_;  // the ".ged" entry of each key, or ""
+  std::vector<std::string> dos_bases_;  // the DOS base of each key
   std::map<std::string, std::size_t> key_of_dos_base_;
   std::map<std::string, std::size_t> key_of_ged_name_;
 };
@@ -140,8 +140,9 @@ bool DirectoryNames::Contains(std::string_view name) const {
 }
 
 std::optional<std::string> DirectoryNames::FindIgnoringCase(std::string_view name) const {
-  const auto found = std::find_if(entries_.begin(), entries_.end(),
-                                  [&](const std::string& entry) { return EqualsIgnoringCase(entry, name); });
+  const auto found = std::find_if(entries_.begin(), entries_.end(), [&](const std::string& entry) {
+    return EqualsIgnoringCase(entry, name);
+  });
   if (found == entries_.end()) return std::nullopt;
   return *found;
 }
@@ -187,7 +188,8 @@ std::string RenameWithoutReplacing(const std::string& from, const std::string& t
   if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return RenameFailed(errno);
   // A file system that cannot rename without replacing: a hard link fails on
   // an existing name as well, and the old name is removed after it.
-  if (link(from.c_str(), to.c_str()) != 0) return errno == EEXIST ? exists_message : RenameFailed(errno);
+  if (link(from.c_str(), to.c_str()) != 0)
+    return errno == EEXIST ? exists_message : RenameFailed(errno);
   if (unlink(from.c_str()) != 0) {
     const int error_number = errno;
     unlink(to.c_str());
@@ -198,7 +200,8 @@ std::string RenameWithoutReplacing(const std::string& from, const std::string& t
 
 std::string LastPart(std::string_view dos_name) {
   const std::size_t separator = dos_name.find_last_of("\\/:");
-  return std::string(separator == std::string_view::npos ? dos_name : dos_name.substr(separator + 1));
+  return std::string(separator == std::string_view::npos ? dos_name
+                                                         : dos_name.substr(separator + 1));
 }
 
 }  // namespace
@@ -227,7 +230,8 @@ FileSystem::Place FileSystem::Locate(std::string_view dos_name) const {
   if (dos_name.size() >= 2 && IsAsciiLetter(dos_name[0]) && dos_name[1] == ':') {
     dir = "/";
     dos_name.remove_prefix(2);
-  } else if (!dos_name.empty() && dos_name[0] == '~' && (dos_name.size() == 1 || IsSeparator(dos_name[1]))) {
+  } else if (!dos_name.empty() && dos_name[0] == '~' &&
+             (dos_name.size() == 1 || IsSeparator(dos_name[1]))) {
     dir = home_dir_;
     dos_name.remove_prefix(1);
   } else if (!dos_name.empty() && IsSeparator(dos_name[0])) {
@@ -271,13 +275,14 @@ Listing FileSystem::ListGedFiles(std::string_view dos_pattern) const {
     struct stat status;
     if (stat(Join(place.directory, name).c_str(), &status) != 0) continue;  // e.g. a dangling link
     const bool is_directory = S_ISDIR(status.st_mode);
-    listing.files.push_back(ListedFile{name, dos_name, is_directory,
-                                       is_directory ? 0 : static_cast<std::uintmax_t>(status.st_size),
-                                       status.st_mtime});
+    listing.files.push_back(ListedFile{
+        name, dos_name, is_directory,
+        is_directory ? 0 : static_cast<std::uintmax_t>(status.st_size), status.st_mtime});
   }
-  std::sort(listing.files.begin(), listing.files.end(), [](const ListedFile& a, const ListedFile& b) {
-    return a.dos_name.Text() < b.dos_name.Text();
-  });
+  std::sort(listing.files.begin(), listing.files.end(),
+            [](const ListedFile& a, const ListedFile& b) {
+              return a.dos_name.Text() < b.dos_name.Text();
+            });
   return listing;
 }
 

@@ -40,10 +40,10 @@ namespace console {
 // in ".ged" in any case.
 struct ListedFile {
   std::string host_name;
-  DosName dos_name;           // what the listing shows, such as FAMILY / GED
+  DosName dos_name;  // what the listing shows, such as FAMILY / GED
   bool is_directory = false;
-  std::uintmax_t size = 0;    // in bytes; 0 for a directory
-  std::time_t modified = 0;   // time of the last modification
+  std::uintmax_t size = 0;   // in bytes; 0 for a directory
+  std::time_t modified = 0;  // time of the last modification
 };
 
 // The entries one DIR pattern selects.

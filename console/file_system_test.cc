@@ -85,7 +85,8 @@ TEST_F(FileSystemTest, HostPathFollowsDosPathRules) {
 
 TEST_F(FileSystemTest, MissingDirectoryIsPathNotFound) {
   WriteFile(cwd() / "family.ged", "f");
-  for (const char* dos_name : {"nodir\\x.ged", "family.ged\\x.ged", "C:\\no\\such\\dir\\x.ged", "~\\none\\x"}) {
+  for (const char* dos_name :
+       {"nodir\\x.ged", "family.ged\\x.ged", "C:\\no\\such\\dir\\x.ged", "~\\none\\x"}) {
     EXPECT_EQ(FailureMessage([&] { files_.HostPath(dos_name); }), "Path not found") << dos_name;
     EXPECT_EQ(FailureMessage([&] { files_.Delete(dos_name); }), "Path not found") << dos_name;
   }
@@ -97,21 +98,16 @@ struct ResolveCase {
 };
 
 TEST_F(FileSystemTest, AliasesAndPlainBasesKeepTheHostBase) {
-  for (const char* name : {"Smith Family.ged", "family.ged", "Other.GED", "long name.ged", "long name.mod",
-                           "notes.txt"}) {
+  for (const char* name : {"Smith Family.ged", "family.ged", "Other.GED", "long name.ged",
+                           "long name.mod", "notes.txt"}) {
     WriteFile(cwd() / name, name);
   }
   const ResolveCase cases[] = {
-      {"SMITHF~1.ged", "Smith Family.ged"},
-      {"SMITHF~1.mod", "Smith Family.mod"},
-      {"smithf~1.OLD", "Smith Family.OLD"},
-      {"FAMILY.ged", "family.ged"},
-      {"FAMILY.mod", "family.mod"},
-      {"OTHER.old", "Other.old"},
-      {"LONGNA~1.mod", "long name.mod"},
-      {"LONGNA~1.MOD", "long name.mod"},
-      {"NOTES.TXT", "notes.txt"},
-      {"NEWFAM.ged", "NEWFAM.ged"},
+      {"SMITHF~1.ged", "Smith Family.ged"}, {"SMITHF~1.mod", "Smith Family.mod"},
+      {"smithf~1.OLD", "Smith Family.OLD"}, {"FAMILY.ged", "family.ged"},
+      {"FAMILY.mod", "family.mod"},         {"OTHER.old", "Other.old"},
+      {"LONGNA~1.mod", "long name.mod"},    {"LONGNA~1.MOD", "long name.mod"},
+      {"NOTES.TXT", "notes.txt"},           {"NEWFAM.ged", "NEWFAM.ged"},
       {"SMITHF~9.ged", "SMITHF~9.ged"},
   };
   for (const ResolveCase& c : cases) {
@@ -136,8 +132,8 @@ TEST_F(FileSystemTest, AliasStaysWhileTheGedFileIsRenamedToOld) {
 }
 
 TEST_F(FileSystemTest, ListsGedEntriesUnderUniqueDosNames) {
-  for (const char* name : {"family.ged", "FAMILY.GED", "Family.Ged", "a.ged", "a.GED", "notes.txt", "x.ged.bak",
-                           "Smith Family.ged", ".ged"}) {
+  for (const char* name : {"family.ged", "FAMILY.GED", "Family.Ged", "a.ged", "a.GED", "notes.txt",
+                           "x.ged.bak", "Smith Family.ged", ".ged"}) {
     WriteFile(cwd() / name, "12345");
   }
   fs::create_directory(cwd() / "sub.GED");
@@ -145,19 +141,25 @@ TEST_F(FileSystemTest, ListsGedEntriesUnderUniqueDosNames) {
   EXPECT_EQ(listing.host_directory, cwd().string());
   std::vector<std::string> listed;
   for (const ListedFile& file : listing.files) {
-    listed.push_back(file.dos_name.Text() + "=" + file.host_name + (file.is_directory ? "/" : "") + ":" +
-                     std::to_string(file.size));
+    listed.push_back(file.dos_name.Text() + "=" + file.host_name + (file.is_directory ? "/" : "") +
+                     ":" + std::to_string(file.size));
   }
   const std::vector<std::string> expected = {
-      "A.GED=a.GED:5",       "A~1.GED=a.ged:5",        "FAMILY.GED=FAMILY.GED:5",
-      "FAMILY~1.GED=Family.Ged:5", "FAMILY~2.GED=family.ged:5", "SMITHF~1.GED=Smith Family.ged:5",
-      "SUB.GED=sub.GED/:0",  "_~1.GED=.ged:5",
+      "A.GED=a.GED:5",
+      "A~1.GED=a.ged:5",
+      "FAMILY.GED=FAMILY.GED:5",
+      "FAMILY~1.GED=Family.Ged:5",
+      "FAMILY~2.GED=family.ged:5",
+      "SMITHF~1.GED=Smith Family.ged:5",
+      "SUB.GED=sub.GED/:0",
+      "_~1.GED=.ged:5",
   };
   EXPECT_EQ(listed, expected);
 }
 
 TEST_F(FileSystemTest, ListingPatternSelectsByDosOrHostName) {
-  for (const char* name : {"family.ged", "Smith Family.ged", "other.ged"}) WriteFile(cwd() / "d" / name, "x");
+  for (const char* name : {"family.ged", "Smith Family.ged", "other.ged"})
+    WriteFile(cwd() / "d" / name, "x");
   const struct {
     const char* pattern;
     std::vector<std::string> hosts;
@@ -171,7 +173,8 @@ TEST_F(FileSystemTest, ListingPatternSelectsByDosOrHostName) {
   };
   for (const auto& c : cases) {
     std::vector<std::string> hosts;
-    for (const ListedFile& file : files_.ListGedFiles(c.pattern).files) hosts.push_back(file.host_name);
+    for (const ListedFile& file : files_.ListGedFiles(c.pattern).files)
+      hosts.push_back(file.host_name);
     EXPECT_EQ(hosts, c.hosts) << c.pattern;
   }
   EXPECT_EQ(FailureMessage([&] { files_.ListGedFiles("nodir\\*.GED"); }), "Path not found");

@@ -24,14 +24,32 @@ struct ScanCode {
 // The keypad's corner keys count as Home, PgUp, End and PgDn; Shift-Tab is
 // the PC's back tab.
 constexpr ScanCode kScanCodes[] = {
-    {KEY_F(1), 59},    {KEY_F(2), 60},   {KEY_F(3), 61},    {KEY_F(4), 62},
-    {KEY_F(5), 63},    {KEY_F(6), 64},   {KEY_F(7), 65},    {KEY_F(8), 66},
-    {KEY_F(9), 67},    {KEY_F(11), static_cast<char>(133)},
+    {KEY_F(1), 59},
+    {KEY_F(2), 60},
+    {KEY_F(3), 61},
+    {KEY_F(4), 62},
+    {KEY_F(5), 63},
+    {KEY_F(6), 64},
+    {KEY_F(7), 65},
+    {KEY_F(8), 66},
+    {KEY_F(9), 67},
+    {KEY_F(11), static_cast<char>(133)},
     {KEY_F(12), static_cast<char>(134)},
-    {KEY_HOME, 71},    {KEY_UP, 72},     {KEY_PPAGE, 73},   {KEY_LEFT, 75},
-    {KEY_RIGHT, 77},   {KEY_END, 79},    {KEY_DOWN, 80},    {KEY_NPAGE, 81},
-    {KEY_IC, 82},      {KEY_DC, 83},     {KEY_A1, 71},      {KEY_A3, 73},
-    {KEY_C1, 79},      {KEY_C3, 81},     {KEY_BTAB, 15},
+    {KEY_HOME, 71},
+    {KEY_UP, 72},
+    {KEY_PPAGE, 73},
+    {KEY_LEFT, 75},
+    {KEY_RIGHT, 77},
+    {KEY_END, 79},
+    {KEY_DOWN, 80},
+    {KEY_NPAGE, 81},
+    {KEY_IC, 82},
+    {KEY_DC, 83},
+    {KEY_A1, 71},
+    {KEY_A3, 73},
+    {KEY_C1, 79},
+    {KEY_C3, 81},
+    {KEY_BTAB, 15},
 };
 
 InputEvent ScanCodeKey(char scan) {
@@ -42,14 +60,11 @@ InputEvent ScanCodeKey(char scan) {
 
 // True for a value that is a character of its own: not NUL, not a surrogate
 // half, within Unicode.
-bool IsCharacter(wint_t ch) {
-  return ch != 0 && ch <= 0x10FFFF && !(ch >= 0xD800 && ch <= 0xDFFF);
-}
+bool IsCharacter(wint_t ch) { return ch != 0 && ch <= 0x10FFFF && !(ch >= 0xD800 && ch <= 0xDFFF); }
 
 }  // namespace
 
-void KeyDecoder::Feed(bool is_key_code, wint_t value,
-                      std::vector<InputEvent>& events) {
+void KeyDecoder::Feed(bool is_key_code, wint_t value, std::vector<InputEvent>& events) {
   if (is_key_code && value == static_cast<wint_t>(KEY_RESIZE)) return;
   if (holding_escape_) {
     holding_escape_ = false;

@@ -72,20 +72,30 @@ TEST(KeyDecoderTest, DecodesOneBurst) {
       {"F10", {Code(KEY_F(10))}, {InputEvent::ExitKey()}},
       {"lone Escape", {Char(27)}, {InputEvent::Key("\x1b")}},
       {"Escape 0", {Char(27), Char(L'0')}, {InputEvent::ExitKey()}},
-      {"Escape then letter", {Char(27), Char(L'a')}, {InputEvent::Key("\x1b"), InputEvent::Key("a")}},
+      {"Escape then letter",
+       {Char(27), Char(L'a')},
+       {InputEvent::Key("\x1b"), InputEvent::Key("a")}},
       {"Escape then 1", {Char(27), Char(L'1')}, {InputEvent::Key("\x1b"), InputEvent::Key("1")}},
       {"Escape then F5", {Char(27), Code(KEY_F(5))}, {InputEvent::Key("\x1b"), Scan(63)}},
-      {"Escape then F10", {Char(27), Code(KEY_F(10))}, {InputEvent::Key("\x1b"), InputEvent::ExitKey()}},
-      {"Escape Escape 0", {Char(27), Char(27), Char(L'0')}, {InputEvent::Key("\x1b"), InputEvent::ExitKey()}},
+      {"Escape then F10",
+       {Char(27), Code(KEY_F(10))},
+       {InputEvent::Key("\x1b"), InputEvent::ExitKey()}},
+      {"Escape Escape 0",
+       {Char(27), Char(27), Char(L'0')},
+       {InputEvent::Key("\x1b"), InputEvent::ExitKey()}},
       {"two Escapes", {Char(27), Char(27)}, {InputEvent::Key("\x1b"), InputEvent::Key("\x1b")}},
       {"0 without Escape", {Char(L'0')}, {InputEvent::Key("0")}},
       {"resize is no key", {Code(KEY_RESIZE)}, {}},
-      {"resize between Escape and 0", {Char(27), Code(KEY_RESIZE), Char(L'0')}, {InputEvent::ExitKey()}},
+      {"resize between Escape and 0",
+       {Char(27), Code(KEY_RESIZE), Char(L'0')},
+       {InputEvent::ExitKey()}},
       {"unknown key code", {Code(KEY_F(13))}, {}},
       {"NUL", {Char(0)}, {}},
       {"surrogate half", {Char(0xD800)}, {}},
       {"beyond Unicode", {Char(0x110000)}, {}},
-      {"typed ahead in order", {Char(L'a'), Code(KEY_UP), Char(L'b')}, {InputEvent::Key("a"), Scan(72), InputEvent::Key("b")}},
+      {"typed ahead in order",
+       {Char(L'a'), Code(KEY_UP), Char(L'b')},
+       {InputEvent::Key("a"), Scan(72), InputEvent::Key("b")}},
   };
   for (const Case& c : cases) {
     KeyDecoder decoder;
@@ -100,11 +110,11 @@ TEST(KeyDecoderTest, KeysWithoutCharacterGiveNulAndScanCode) {
     int key_code;
     int scan;
   } cases[] = {
-      {KEY_F(1), 59},  {KEY_F(2), 60},     {KEY_F(3), 61},   {KEY_F(4), 62},    {KEY_F(5), 63},
-      {KEY_F(6), 64},  {KEY_F(7), 65},     {KEY_F(8), 66},   {KEY_F(9), 67},    {KEY_F(11), 133},
-      {KEY_F(12), 134}, {KEY_HOME, 71},    {KEY_UP, 72},     {KEY_PPAGE, 73},   {KEY_LEFT, 75},
-      {KEY_RIGHT, 77}, {KEY_END, 79},      {KEY_DOWN, 80},   {KEY_NPAGE, 81},   {KEY_IC, 82},
-      {KEY_DC, 83},    {KEY_A1, 71},       {KEY_A3, 73},     {KEY_C1, 79},      {KEY_C3, 81},
+      {KEY_F(1), 59},   {KEY_F(2), 60}, {KEY_F(3), 61}, {KEY_F(4), 62},  {KEY_F(5), 63},
+      {KEY_F(6), 64},   {KEY_F(7), 65}, {KEY_F(8), 66}, {KEY_F(9), 67},  {KEY_F(11), 133},
+      {KEY_F(12), 134}, {KEY_HOME, 71}, {KEY_UP, 72},   {KEY_PPAGE, 73}, {KEY_LEFT, 75},
+      {KEY_RIGHT, 77},  {KEY_END, 79},  {KEY_DOWN, 80}, {KEY_NPAGE, 81}, {KEY_IC, 82},
+      {KEY_DC, 83},     {KEY_A1, 71},   {KEY_A3, 73},   {KEY_C1, 79},    {KEY_C3, 81},
       {KEY_BTAB, 15},
   };
   for (const auto& c : cases) {
@@ -112,7 +122,8 @@ TEST(KeyDecoderTest, KeysWithoutCharacterGiveNulAndScanCode) {
     const std::vector<InputEvent> events = DecodeBurst(decoder, {Code(c.key_code)});
     ASSERT_EQ(events.size(), 1u) << "key code " << c.key_code;
     EXPECT_EQ(events[0].type, InputEvent::Type::kKey);
-    EXPECT_EQ(events[0].key, Scan(c.scan).key) << "key code " << c.key_code << ": got " << Describe(events);
+    EXPECT_EQ(events[0].key, Scan(c.scan).key)
+        << "key code " << c.key_code << ": got " << Describe(events);
   }
 }
 

@@ -44,10 +44,10 @@ class Screen {
   void Locate(int row, int column);
 
   // Prints UTF-8 text at the cursor, one cell per character (an invalid byte
-  // shows as U+FFFD, a control character as a blank). A text longer than the room left on the row, with the
-  // cursor not at column 1, starts on the next row; after column 80 the
-  // cursor waits past the row's end; a line end or wrap on row 24 scrolls
-  // rows 1-24 up and the new row 24 takes the current colours.
+  // shows as U+FFFD, a control character as a blank). A text longer than the room left on the row,
+  // with the cursor not at column 1, starts on the next row; after column 80 the cursor waits past
+  // the row's end; a line end or wrap on row 24 scrolls rows 1-24 up and the new row 24 takes the
+  // current colours.
   void Print(std::string_view text);
   // Print(text), then a line end.
   void PrintLine(std::string_view text);

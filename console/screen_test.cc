@@ -14,8 +14,8 @@ struct PrintCase {
   int row, column;
   std::string text;
   bool line_end;
-  int want_row, want_column;   // cursor afterwards
-  int text_row, text_column;   // where the text's first character lands
+  int want_row, want_column;  // cursor afterwards
+  int text_row, text_column;  // where the text's first character lands
 };
 
 TEST(ScreenTest, PrintingRules) {

@@ -9,7 +9,8 @@ constexpr int kMaxEmptyReads = 5000;
 }  // namespace
 
 ScriptedTerminal& ScriptedTerminal::Type(std::string_view keys) {
-  for (const char c : keys) script_.push_back({Item::Kind::kEvents, {InputEvent::Key(std::string(1, c))}});
+  for (const char c : keys)
+    script_.push_back({Item::Kind::kEvents, {InputEvent::Key(std::string(1, c))}});
   return *this;
 }
 
@@ -45,8 +46,7 @@ ScriptedTerminal& ScriptedTerminal::Idle(int count) {
   return *this;
 }
 
-void ScriptedTerminal::ReadInput(std::chrono::milliseconds wait,
-                                 std::vector<InputEvent>& events) {
+void ScriptedTerminal::ReadInput(std::chrono::milliseconds wait, std::vector<InputEvent>& events) {
   if (wait.count() == 0) return;
   while (!script_.empty()) {
     Item item = std::move(script_.front());

@@ -36,7 +36,10 @@ class ScriptedTerminal : public Terminal {
   // Lets `count` polls find no key before the script goes on.
   ScriptedTerminal& Idle(int count);
 
-  void Show(const Screen& screen) override { shown_ = screen; ++shows_; }
+  void Show(const Screen& screen) override {
+    shown_ = screen;
+    ++shows_;
+  }
   // Delivers the next item of the script when the program waits (wait > 0);
   // a look without waiting finds nothing, as when the user has not typed yet.
   void ReadInput(std::chrono::milliseconds wait, std::vector<InputEvent>& events) override;

@@ -32,8 +32,8 @@ constexpr std::size_t kBlock = 64;
 // the bytes that end the characters of a line.
 std::uint64_t SpecialBits16(const char* p) {
   const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-  const __m128i line_ends =
-      _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')));
+  const __m128i line_ends = _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r')),
+                                         _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')));
   const __m128i others = _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_setzero_si128()),
                                       _mm_cmpeq_epi8(bytes, _mm_set1_epi8(kEndOfFile)));
   return static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_or_si128(line_ends, others)));
@@ -48,9 +48,7 @@ std::uint64_t SpecialBits(const char* p) {
 #else
 
 // The bytes that end the characters of a line: CR, LF, NUL and 26.
-constexpr bool IsSpecial(char c) {
-  return c == '\r' || c == '\n' || c == '\0' || c == kEndOfFile;
-}
+constexpr bool IsSpecial(char c) { return c == '\r' || c == '\n' || c == '\0' || c == kEndOfFile; }
 
 // Bit i set when byte i of the kBlock bytes at `p` is special.
 std::uint64_t SpecialBits(const char* p) {
@@ -176,7 +174,8 @@ std::size_t InputFile::NextSpecial() {
     block_specials_ = SpecialBits(buffer_.get() + base);
     // Bytes from end_ on are not data (the buffer has kBlock bytes of slack).
     if (end_ - base < kBlock) block_specials_ &= (std::uint64_t{1} << (end_ - base)) - 1;
-    if (block_specials_ != 0) return base + static_cast<std::size_t>(__builtin_ctzll(block_specials_));
+    if (block_specials_ != 0)
+      return base + static_cast<std::size_t>(__builtin_ctzll(block_specials_));
   }
   return end_;
 }
@@ -278,7 +277,8 @@ OutputFile::~OutputFile() {
 }
 
 void OutputFile::set_line_end(std::string_view line_end) {
-  if (line_end != "\r\n" && line_end != "\r" && line_end != "\n") throw Failure("Illegal function call");
+  if (line_end != "\r\n" && line_end != "\r" && line_end != "\n")
+    throw Failure("Illegal function call");
   line_end_size_ = line_end.size();
   std::memcpy(line_end_, line_end.data(), line_end_size_);
 }

@@ -51,7 +51,8 @@ Reading ReadAtOnce(std::string_view contents) {
   std::size_t from = 0;
   while (from < data.size()) {
     const std::size_t end = data.find_first_of("\r\n", from);
-    const std::string line = data.substr(from, end == std::string::npos ? std::string::npos : end - from);
+    const std::string line =
+        data.substr(from, end == std::string::npos ? std::string::npos : end - from);
     if (line.size() > console::kLongestText) {
       reading.failure = "Out of string space";
       return reading;
@@ -82,7 +83,8 @@ Reading ReadByLines(const std::string& path, std::size_t read_size) {
       file.ReadLineView();
       Require(false, "reading past the end fails");
     } catch (const console::Failure& failure) {
-      Require(std::string_view(failure.what()) == "Input past end of file", "reading past the end fails");
+      Require(std::string_view(failure.what()) == "Input past end of file",
+              "reading past the end fails");
     }
     file.Close();
   } catch (const console::Failure& failure) {
@@ -114,7 +116,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t read_size = 4 + data[0] % 64;
   const std::string_view contents(reinterpret_cast<const char*>(data + 1), size - 1);
   std::FILE* file = std::fopen(ScratchFile().c_str(), "wb");
-  Require(file != nullptr && std::fwrite(contents.data(), 1, contents.size(), file) == contents.size() &&
+  Require(file != nullptr &&
+              std::fwrite(contents.data(), 1, contents.size(), file) == contents.size() &&
               std::fclose(file) == 0,
           "the scratch file is written");
   const Reading expected = ReadAtOnce(contents);

@@ -76,16 +76,34 @@ TEST(InputFileTest, LinesOfEveryCase) {
       {"NUL bytes after the last line end are nothing", "ab\r\n\0\0"s, {"ab"}, "\r\n"},
       {"only NUL bytes", "\0\0\0"s, {}, ""},
       {"byte 26 ends the file", "a\r\nb\x1a\r\nc", {"a", "b"}, "\r\n"},
-      {"nothing after byte 26 is read", "a\r\nb\x1a" "c\r\nd", {"a", "b"}, "\r\n"},
+      {"nothing after byte 26 is read",
+       "a\r\nb\x1a"
+       "c\r\nd",
+       {"a", "b"},
+       "\r\n"},
       {"byte 26 after the last line end", "a\r\n\x1a", {"a"}, "\r\n"},
-      {"byte 26 first", "\x1a" "abc", {}, ""},
+      {"byte 26 first",
+       "\x1a"
+       "abc",
+       {},
+       ""},
       {"empty", "", {}, ""},
       {"other control bytes stay", "a\tb\x1b\x01\x19z\r\n", {"a\tb\x1b\x01\x19z"}, "\r\n"},
-      {"long lines", long_text + "\r\n" + long_text + long_text, {long_text, long_text + long_text},
+      {"long lines",
+       long_text + "\r\n" + long_text + long_text,
+       {long_text, long_text + long_text},
        "\r\n"},
-      {"UTF-8 with its byte-order mark, byte for byte", "\xEF\xBB\xBF" "0 HEAD\r\n1 NAME Jos\xC3\xA9",
-       {"\xEF\xBB\xBF" "0 HEAD", "1 NAME Jos\xC3\xA9"}, "\r\n"},
-      {"8-bit code page", "2 PLAC M\xFCnchen\r\n\xFF\xFF", {"2 PLAC M\xFCnchen", "\xFF\xFF"}, "\r\n"},
+      {"UTF-8 with its byte-order mark, byte for byte",
+       "\xEF\xBB\xBF"
+       "0 HEAD\r\n1 NAME Jos\xC3\xA9",
+       {"\xEF\xBB\xBF"
+        "0 HEAD",
+        "1 NAME Jos\xC3\xA9"},
+       "\r\n"},
+      {"8-bit code page",
+       "2 PLAC M\xFCnchen\r\n\xFF\xFF",
+       {"2 PLAC M\xFCnchen", "\xFF\xFF"},
+       "\r\n"},
   };
   ScopedTempDir dir;
   for (const ReadCase& c : cases) {
@@ -135,12 +153,27 @@ struct EncodingCase {
 
 TEST(InputFileTest, WideEncodingsAreRefusedOnOpening) {
   const EncodingCase cases[] = {
-      {"UTF-16 LE", "\xFF\xFE" "0\0 \0H\0"s, "File is UTF-16 text, not supported"},
-      {"UTF-16 BE", "\xFE\xFF\0" "0\0 "s, "File is UTF-16 text, not supported"},
+      {"UTF-16 LE",
+       "\xFF\xFE"
+       "0\0 \0H\0"s,
+       "File is UTF-16 text, not supported"},
+      {"UTF-16 BE",
+       "\xFE\xFF\0"
+       "0\0 "s,
+       "File is UTF-16 text, not supported"},
       {"UTF-16 mark alone", "\xFF\xFE", "File is UTF-16 text, not supported"},
-      {"UTF-32 LE", "\xFF\xFE\0\0" "0\0\0\0"s, "File is UTF-32 text, not supported"},
-      {"UTF-32 BE", "\0\0\xFE\xFF\0\0\0" "0"s, "File is UTF-32 text, not supported"},
-      {"UTF-8 mark", "\xEF\xBB\xBF" "0 HEAD", ""},
+      {"UTF-32 LE",
+       "\xFF\xFE\0\0"
+       "0\0\0\0"s,
+       "File is UTF-32 text, not supported"},
+      {"UTF-32 BE",
+       "\0\0\xFE\xFF\0\0\0"
+       "0"s,
+       "File is UTF-32 text, not supported"},
+      {"UTF-8 mark",
+       "\xEF\xBB\xBF"
+       "0 HEAD",
+       ""},
       {"one byte of a mark", "\xFF", ""},
       {"mark bytes later in the file", "0 HEAD\xFF\xFE", ""},
   };
@@ -175,7 +208,8 @@ TEST(InputFileTest, OpenErrors) {
     SCOPED_TRACE(c.path);
     EXPECT_EQ(FailureOf([&] { InputFile file(c.path); }), c.message);
   }
-  EXPECT_EQ(FailureOfUnprivileged([&] { InputFile file(dir / "locked.ged"); }), "Permission denied");
+  EXPECT_EQ(FailureOfUnprivileged([&] { InputFile file(dir / "locked.ged"); }),
+            "Permission denied");
 }
 
 TEST(OutputFileTest, WritesEachLineWithTheLineEndAndReplacesAnOldFile) {
@@ -183,7 +217,8 @@ TEST(OutputFileTest, WritesEachLineWithTheLineEndAndReplacesAnOldFile) {
   const std::string line_ends[] = {"\r\n", "\r", "\n"};
   const std::string long_line(100, 'x');
   for (const std::string& line_end : line_ends) {
-    for (const std::size_t buffer_size : {std::size_t{1}, std::size_t{3}, OutputFile::kBufferSize}) {
+    for (const std::size_t buffer_size :
+         {std::size_t{1}, std::size_t{3}, OutputFile::kBufferSize}) {
       SCOPED_TRACE(buffer_size);
       WriteFile(dir / "out.mod", "an older and longer file that must disappear entirely\r\n");
       OutputFile file(dir / "out.mod", buffer_size);

@@ -42,8 +42,7 @@ class Terminal {
 
   // Appends what has arrived to `events`, in the order typed. Waits at most
   // `wait` for the first event when none is there; never longer.
-  virtual void ReadInput(std::chrono::milliseconds wait,
-                         std::vector<InputEvent>& events) = 0;
+  virtual void ReadInput(std::chrono::milliseconds wait, std::vector<InputEvent>& events) = 0;
 
   // Sounds the bell.
   virtual void Beep() = 0;

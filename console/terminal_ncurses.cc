@@ -1,8 +1,8 @@
 #include "console/terminal_ncurses.h"
 
 #include <algorithm>
-#include <clocale>
 #include <climits>
+#include <clocale>
 #include <csignal>
 #include <cstdlib>
 #include <cwchar>
@@ -47,12 +47,12 @@ extern "C" void NoteStopSignal(int signal_number) {
 
 // PC palette 0-7 to the curses colours: blue and red, cyan and brown swap
 // places between the two orders.
-constexpr short kCursesColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN, COLOR_CYAN,
+constexpr short kCursesColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
                                     COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
 
 std::string SizeRefusal(int columns, int rows) {
-  return "PLACEFIX needs a terminal of at least 80 x 24 (this one is " +
-         std::to_string(columns) + " x " + std::to_string(rows) + ")";
+  return "PLACEFIX needs a terminal of at least 80 x 24 (this one is " + std::to_string(columns) +
+         " x " + std::to_string(rows) + ")";
 }
 
 // The terminal's size before ncurses is started, so that a refusal leaves it
@@ -145,8 +145,7 @@ NcursesTerminal::Opening NcursesTerminal::Open() {
   return OpenOn(STDIN_FILENO, STDOUT_FILENO, nullptr);
 }
 
-NcursesTerminal::Opening NcursesTerminal::OpenOn(int input_fd, int output_fd,
-                                                 const char* type) {
+NcursesTerminal::Opening NcursesTerminal::OpenOn(int input_fd, int output_fd, const char* type) {
   Opening opening;
   if (g_open_terminal != nullptr) {
     opening.refusal = "PLACEFIX has its terminal open already";
@@ -191,8 +190,7 @@ std::string NcursesTerminal::StartCurses(Handles& handles, int input_fd, int out
   return "";
 }
 
-NcursesTerminal::NcursesTerminal(std::unique_ptr<Handles> handles)
-    : handles_(std::move(handles)) {
+NcursesTerminal::NcursesTerminal(std::unique_ptr<Handles> handles) : handles_(std::move(handles)) {
   set_term(handles_->screen);
   SetModes();
   if (has_colors() && start_color() == OK && COLORS >= 8) {
@@ -226,9 +224,7 @@ int NcursesTerminal::PendingStopStatus() {
 
 void NcursesTerminal::ResetPendingStop() { g_stop_signal = 0; }
 
-bool NcursesTerminal::TooSmall() const {
-  return LINES < kMinimumRows || COLS < kMinimumColumns;
-}
+bool NcursesTerminal::TooSmall() const { return LINES < kMinimumRows || COLS < kMinimumColumns; }
 
 void NcursesTerminal::Show(const Screen& screen) {
   if (handles_ == nullptr) return;
@@ -291,8 +287,7 @@ short NcursesTerminal::ColourPair(short fg, short bg) {
   return pair;
 }
 
-void NcursesTerminal::ReadInput(std::chrono::milliseconds wait,
-                                std::vector<InputEvent>& events) {
+void NcursesTerminal::ReadInput(std::chrono::milliseconds wait, std::vector<InputEvent>& events) {
   if (handles_ == nullptr) return;
   if (PendingStopStatus() == 0) {
     const auto first_wait = std::clamp<std::chrono::milliseconds::rep>(wait.count(), 0, INT_MAX);

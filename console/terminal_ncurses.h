@@ -53,8 +53,7 @@ class NcursesTerminal : public Terminal {
   // Takes everything that has arrived, decoded into keys; waits up to `wait`
   // only when nothing has. Handles resizes on the way. Once a stop signal has
   // come, gives InputEvent::Stop(128 + signal) and reads nothing more.
-  void ReadInput(std::chrono::milliseconds wait,
-                 std::vector<InputEvent>& events) override;
+  void ReadInput(std::chrono::milliseconds wait, std::vector<InputEvent>& events) override;
   void Beep() override;
 
   // Gives the terminal back: its modes, the normal screen, the signal
@@ -73,8 +72,7 @@ class NcursesTerminal : public Terminal {
 
   explicit NcursesTerminal(std::unique_ptr<Handles> handles);
   // Starts ncurses on copies of the descriptors; the refusal, or "".
-  static std::string StartCurses(Handles& handles, int input_fd, int output_fd,
-                                 const char* type);
+  static std::string StartCurses(Handles& handles, int input_fd, int output_fd, const char* type);
 
   void Draw(const Screen& screen);
   void DrawTooSmallNotice();

@@ -71,7 +71,8 @@ class PseudoTerminal {
     EXPECT_EQ(write(slave_, kMarker.data(), kMarker.size()), static_cast<ssize_t>(kMarker.size()));
     std::string output;
     const auto deadline = std::chrono::steady_clock::now() + milliseconds(kGenerousTimeoutMs);
-    while (output.find(kMarker) == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+    while (output.find(kMarker) == std::string::npos &&
+           std::chrono::steady_clock::now() < deadline) {
       pollfd ready{master_, POLLIN, 0};
       if (poll(&ready, 1, 100) <= 0) continue;
       char buffer[4096];
@@ -96,8 +97,9 @@ class PseudoTerminal {
 
 bool SameModes(const termios& a, const termios& b) {
   return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
-         a.c_lflag == b.c_lflag && std::string_view(reinterpret_cast<const char*>(a.c_cc), NCCS) ==
-                                       std::string_view(reinterpret_cast<const char*>(b.c_cc), NCCS);
+         a.c_lflag == b.c_lflag &&
+         std::string_view(reinterpret_cast<const char*>(a.c_cc), NCCS) ==
+             std::string_view(reinterpret_cast<const char*>(b.c_cc), NCCS);
 }
 
 bool HandlerIsDefault(int signal_number) {
@@ -109,7 +111,8 @@ bool HandlerIsDefault(int signal_number) {
 // A terminal type's capability with parameters, as the terminal would get it.
 std::string Capability(const char* name, int parameter) {
   char* text = tigetstr(name);
-  if (text == nullptr || text == reinterpret_cast<char*>(-1)) return "<no " + std::string(name) + ">";
+  if (text == nullptr || text == reinterpret_cast<char*>(-1))
+    return "<no " + std::string(name) + ">";
   return tiparm(text, parameter);
 }
 
@@ -135,7 +138,8 @@ class NcursesTerminalTest : public ::testing::Test {
   }
   void TearDown() override { NcursesTerminal::ResetPendingStop(); }
 
-  std::unique_ptr<NcursesTerminal> OpenOn(PseudoTerminal& pty, const char* type = "xterm-256color") {
+  std::unique_ptr<NcursesTerminal> OpenOn(PseudoTerminal& pty,
+                                          const char* type = "xterm-256color") {
     NcursesTerminal::Opening opening = NcursesTerminal::OpenOn(pty.slave(), pty.slave(), type);
     EXPECT_NE(opening.terminal, nullptr) << opening.refusal;
     return std::move(opening.terminal);
@@ -182,7 +186,8 @@ TEST_F(NcursesTerminalTest, OpensAt80x24AndRefusesASecondTerminal) {
   std::unique_ptr<NcursesTerminal> terminal = OpenOn(pty);
   ASSERT_NE(terminal, nullptr);
   PseudoTerminal other(80, 25);
-  const NcursesTerminal::Opening second = NcursesTerminal::OpenOn(other.slave(), other.slave(), "xterm-256color");
+  const NcursesTerminal::Opening second =
+      NcursesTerminal::OpenOn(other.slave(), other.slave(), "xterm-256color");
   EXPECT_EQ(second.terminal, nullptr);
   EXPECT_EQ(second.refusal, "PLACEFIX has its terminal open already");
 }
@@ -257,7 +262,8 @@ TEST_F(NcursesTerminalTest, MapsThePcPaletteToTheTerminalsColours) {
     screen.Print("colour");
     terminal->Show(screen);
     const std::string output = pty.TakeOutput();
-    const std::string colours = Capability("setaf", c.terminal_fg) + Capability("setab", c.terminal_bg);
+    const std::string colours =
+        Capability("setaf", c.terminal_fg) + Capability("setab", c.terminal_bg);
     EXPECT_NE(output.find(colours + "colour"), std::string::npos)
         << c.type << " " << c.fg << " on " << c.bg << ": " << output;
   }
@@ -286,7 +292,8 @@ TEST_F(NcursesTerminalTest, WorksWithoutColours) {
   terminal->Show(screen);
   const std::string output = pty.TakeOutput();
   EXPECT_NE(output.find("light background"), std::string::npos) << output;
-  EXPECT_NE(output.find(";7m"), std::string::npos) << "reverse video stands for the light background";
+  EXPECT_NE(output.find(";7m"), std::string::npos)
+      << "reverse video stands for the light background";
 }
 
 TEST_F(NcursesTerminalTest, DecodesTypedBytes) {
@@ -300,7 +307,10 @@ TEST_F(NcursesTerminalTest, DecodesTypedBytes) {
       {"Enter", "\r", {InputEvent::Key("\r")}},
       {"Backspace", "\x7f", {InputEvent::Key("\b")}},
       {"F10", "\x1b[21~", {InputEvent::ExitKey()}},
-      {"Escape 0", "\x1b" "0", {InputEvent::ExitKey()}},
+      {"Escape 0",
+       "\x1b"
+       "0",
+       {InputEvent::ExitKey()}},
       {"lone Escape", "\x1b", {InputEvent::Key("\x1b")}},
       {"Escape then letter", "\x1bq", {InputEvent::Key("\x1b"), InputEvent::Key("q")}},
       {"F1", "\x1bOP", {InputEvent::Key(std::string("\0;", 2))}},
@@ -382,7 +392,8 @@ TEST_F(NcursesTerminalTest, ShowsANoticeWhileTooSmallThenTheScreenAgain) {
   pty.Resize(60, 25);
   raise(SIGWINCH);  // the pseudo-terminal is not our controlling terminal
   terminal->ReadInput(milliseconds(20), events);
-  EXPECT_NE(pty.TakeOutput().find("PLACEFIX needs a terminal of at least 80 x 24"), std::string::npos);
+  EXPECT_NE(pty.TakeOutput().find("PLACEFIX needs a terminal of at least 80 x 24"),
+            std::string::npos);
 
   screen.Locate(6, 6);
   screen.Print("Printed while small");

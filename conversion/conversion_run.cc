@@ -84,8 +84,7 @@ void ConvertLine(const RunSettings& settings, std::string& line) {
 }
 
 void RunConversion(const RunSettings& settings, const std::string& input_path,
-                   const std::string& output_path,
-                   const std::function<void()>& between_lines) {
+                   const std::string& output_path, const std::function<void()>& between_lines) {
   // 1-2. The input, and its first line before the output exists, so that an
   // empty or unreadable input leaves no output behind.
   console::InputFile input(input_path);

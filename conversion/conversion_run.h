@@ -24,8 +24,7 @@ void ConvertLine(const RunSettings& settings, std::string& line);
 // few milliseconds; it may throw to end the run. On return the output is
 // complete, on disk and closed. Fails with console::Failure.
 void RunConversion(const RunSettings& settings, const std::string& input_path,
-                   const std::string& output_path,
-                   const std::function<void()>& between_lines);
+                   const std::string& output_path, const std::function<void()>& between_lines);
 
 }  // namespace conversion
 

@@ -16,8 +16,8 @@
 namespace conversion {
 namespace {
 
-using console::ReadFile;
 using console::InChildProcess;
+using console::ReadFile;
 using console::ScopedTempDir;
 using console::WriteFile;
 using namespace std::string_literals;
@@ -127,10 +127,15 @@ TEST(ConversionRunTest, OutputLinesEndAsTheInputsFirstLine) {
        "0 HEAD\r2 PLAC ,,,London\r0 TRLR\r"},
       {"one line, no line end: CR LF", "2 PLAC London", "2 PLAC London\r\n"},
       {"one line, LF", "2 DATE PRE-1850\n", "2 DATE PRE-1850\n"},
-      {"NUL bytes dropped, byte 26 ends the file", "0 HEAD\r\n2 DA\0TE PRE-1850\r\n2 PLAC x\r\n\x1a"
-       "2 PLAC London\r\n"s, "0 HEAD\r\n2 DATE BEF 1850\r\n2 PLAC x\r\n"},
-      {"UTF-8 mark and bytes pass", "\xEF\xBB\xBF" "0 HEAD\n2 PLAC M\xC3\xBCnchen\n0 TRLR\n",
-       "\xEF\xBB\xBF" "0 HEAD\n2 PLAC ,,,M\xC3\xBCnchen\n0 TRLR\n"},
+      {"NUL bytes dropped, byte 26 ends the file",
+       "0 HEAD\r\n2 DA\0TE PRE-1850\r\n2 PLAC x\r\n\x1a"
+       "2 PLAC London\r\n"s,
+       "0 HEAD\r\n2 DATE BEF 1850\r\n2 PLAC x\r\n"},
+      {"UTF-8 mark and bytes pass",
+       "\xEF\xBB\xBF"
+       "0 HEAD\n2 PLAC M\xC3\xBCnchen\n0 TRLR\n",
+       "\xEF\xBB\xBF"
+       "0 HEAD\n2 PLAC ,,,M\xC3\xBCnchen\n0 TRLR\n"},
   };
   ScopedTempDir dir;
   for (const LineEndCase& c : cases) {
@@ -161,8 +166,14 @@ TEST(ConversionRunTest, RefusedInputCreatesNoOutput) {
   const RefusedCase cases[] = {
       {"empty", "", "Input past end of file"},
       {"nothing but NUL bytes", "\0\0"s, "Input past end of file"},
-      {"byte 26 first", "\x1a" "0 HEAD\r\n", "Input past end of file"},
-      {"UTF-16", "\xFF\xFE" "0\0 \0H\0E\0A\0D\0\r\0\n\0"s, "File is UTF-16 text, not supported"},
+      {"byte 26 first",
+       "\x1a"
+       "0 HEAD\r\n",
+       "Input past end of file"},
+      {"UTF-16",
+       "\xFF\xFE"
+       "0\0 \0H\0E\0A\0D\0\r\0\n\0"s,
+       "File is UTF-16 text, not supported"},
       {"missing", "-", "File not found"},
   };
   ScopedTempDir dir;
@@ -186,14 +197,16 @@ TEST(ConversionRunTest, AnOutputLeftFromEarlierIsOverwritten) {
 TEST(ConversionRunTest, AnOutputInAMissingDirectoryFailsAfterTheFirstLine) {
   ScopedTempDir dir;
   WriteFile(dir / "FAMILY.ged", Lines(kFamily));
-  EXPECT_EQ(RunFailure(kAddAndSplit, dir / "FAMILY.ged", dir / "gone/FAMILY.mod"), "Path not found");
+  EXPECT_EQ(RunFailure(kAddAndSplit, dir / "FAMILY.ged", dir / "gone/FAMILY.mod"),
+            "Path not found");
 }
 
 // A family file of `individuals` records, a few hundred kilobytes for 2000.
 std::string LargeFamily(int individuals) {
   std::string text = "0 HEAD\r\n";
   for (int i = 1; i <= individuals; ++i) {
-    text += "0 @I" + std::to_string(i) + "@ INDI\r\n1 NAME Mary /Jones/\r\n1 BIRT\r\n"
+    text += "0 @I" + std::to_string(i) +
+            "@ INDI\r\n1 NAME Mary /Jones/\r\n1 BIRT\r\n"
             "2 DATE PRE-1850\r\n2 PLAC Gloucester, England\r\n";
   }
   return text + "0 TRLR\r\n";
@@ -240,9 +253,9 @@ TEST(ConversionRunTest, AnEndBetweenLinesLeavesTheInputUntouched) {
   auto exit_on_third_call = [&calls] {
     if (++calls == 3) throw console::ProgramEnd(0);
   };
-  EXPECT_THROW(RunConversion(kAddAndSplit, dir / "FAMILY.ged", dir / "FAMILY.mod",
-                             exit_on_third_call),
-               console::ProgramEnd);
+  EXPECT_THROW(
+      RunConversion(kAddAndSplit, dir / "FAMILY.ged", dir / "FAMILY.mod", exit_on_third_call),
+      console::ProgramEnd);
   EXPECT_EQ(calls, 3);
   EXPECT_EQ(ReadFile(dir / "FAMILY.ged"), family);
   EXPECT_LT(ReadFile(dir / "FAMILY.mod").size(), family.size());

@@ -26,18 +26,20 @@ console::CommandOutcome Rename(console::CommandInterpreter& interpreter, std::st
 void ReportRefusal(console::Console& console, int row, std::string_view name,
                    const console::CommandOutcome& outcome, std::string_view original,
                    std::string_view copy) {
-  PrintAt(console, row, "GEDCOM file " + std::string(name) +
-                            ".GED has been converted, but a rename was refused:");
+  PrintAt(
+      console, row,
+      "GEDCOM file " + std::string(name) + ".GED has been converted, but a rename was refused:");
   PrintAt(console, row + 1, outcome.message);
-  PrintAt(console, row + 2, "The original is " + std::string(original) +
-                                ", the converted copy is " + std::string(copy) + ".");
+  PrintAt(console, row + 2,
+          "The original is " + std::string(original) + ", the converted copy is " +
+              std::string(copy) + ".");
 }
 
 void AskRenameQuestion(console::Console& console, std::string_view name) {
   PrintAt(console, 4, "Do you want to rename the converted file? (Y/N)");
   PrintAt(console, 7, "If you do not choose to rename the file, the original GEDCOM file will");
-  PrintAt(console, 8, "be renamed to " + std::string(name) +
-                          ".OLD and the modified file will have the name");
+  PrintAt(console, 8,
+          "be renamed to " + std::string(name) + ".OLD and the modified file will have the name");
   PrintAt(console, 9, std::string(name) + ".GED");
 }
 

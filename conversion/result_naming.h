@@ -18,8 +18,7 @@ struct ScreenHooks {
   // Draws the frame every screen begins with.
   std::function<void()> draw_frame;
   // The single-key question at a row and column; returns the accepted letter.
-  std::function<std::string(int row, int column, std::string_view first,
-                            std::string_view second)>
+  std::function<std::string(int row, int column, std::string_view first, std::string_view second)>
       ask_key;
 };
 

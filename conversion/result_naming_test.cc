@@ -28,8 +28,12 @@ TEST(NormaliseNewNameTest, Table) {
     const char* typed;
     const char* want;
   } cases[] = {
-      {"family.ged", "FAMILY"}, {"NEWFAMILYFILE", "NEWFAMIL"}, {"a.b", "A"},
-      {".ABC", ".ABC"},         {"", ""},                      {"abcdefg.h", "ABCDEFG"},
+      {"family.ged", "FAMILY"},
+      {"NEWFAMILYFILE", "NEWFAMIL"},
+      {"a.b", "A"},
+      {".ABC", ".ABC"},
+      {"", ""},
+      {"abcdefg.h", "ABCDEFG"},
   };
   for (const auto& c : cases) EXPECT_EQ(NormaliseNewName(c.typed), c.want) << c.typed;
 }
@@ -89,11 +93,14 @@ TEST_F(ResultNamingTest, KeepTheNameRenamesOriginalToOldAndCopyToGed) {
   EXPECT_EQ(Run(), "Y");
   const console::Screen& question = terminal_.snapshots().at(0);
   EXPECT_EQ(question.TextAt(4, 6, 47), "Do you want to rename the converted file? (Y/N)");
-  EXPECT_EQ(question.TextAt(8, 6, 65), "be renamed to FAMILY.OLD and the modified file will have the name");
+  EXPECT_EQ(question.TextAt(8, 6, 65),
+            "be renamed to FAMILY.OLD and the modified file will have the name");
   EXPECT_EQ(question.TextAt(9, 1, 16), "     FAMILY.GED ");
   const console::Screen& result = terminal_.snapshots().at(1);
-  EXPECT_EQ(result.RowText(4), Padded("     GEDCOM file FAMILY.GED has been successfully converted."));
-  EXPECT_EQ(result.RowText(5), Padded("     The original GEDCOM file has been saved as FAMILY.OLD"));
+  EXPECT_EQ(result.RowText(4),
+            Padded("     GEDCOM file FAMILY.GED has been successfully converted."));
+  EXPECT_EQ(result.RowText(5),
+            Padded("     The original GEDCOM file has been saved as FAMILY.OLD"));
   EXPECT_EQ(result.RowText(8), Padded("     Do you want to process another GEDCOM file ? (Y/N)"));
   EXPECT_EQ(Files(), (std::map<std::string, std::string>{{"FAMILY.old", kOriginal},
                                                          {"FAMILY.ged", kConverted}}));

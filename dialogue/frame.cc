@@ -12,8 +12,8 @@ using console::kLightGrey;
 
 constexpr int kWidth = console::Screen::kColumns;
 
-constexpr std::array<std::string_view, 12> kMonthNames = {
-    "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+constexpr std::array<std::string_view, 12> kMonthNames = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
 std::string Blanks() { return std::string(kWidth, ' '); }
 
@@ -34,12 +34,15 @@ KeyLabels ExitOnlyLabels() {
 
 void PlaceText(std::string& line, std::string_view text, int column, int width) {
   const int n = std::min({width, kWidth + 1 - column, static_cast<int>(text.size())});
-  if (n > 0) line.replace(static_cast<std::size_t>(column - 1), static_cast<std::size_t>(n), text.substr(0, n));
+  if (n > 0)
+    line.replace(static_cast<std::size_t>(column - 1), static_cast<std::size_t>(n),
+                 text.substr(0, n));
 }
 
 std::string MonthName(std::string_view digits) {
   for (int month = 1; month <= 12; ++month) {
-    const char number[3] = {static_cast<char>('0' + month / 10), static_cast<char>('0' + month % 10), 0};
+    const char number[3] = {static_cast<char>('0' + month / 10),
+                            static_cast<char>('0' + month % 10), 0};
     if (digits == number) return std::string(kMonthNames[month - 1]);
   }
   return "";
@@ -76,8 +79,8 @@ std::string KeyBar(const KeyLabels& labels) {
   return line;
 }
 
-void DrawFrame(console::Console& console, const KeyLabels& labels,
-               std::string_view title, std::string_view marker) {
+void DrawFrame(console::Console& console, const KeyLabels& labels, std::string_view title,
+               std::string_view marker) {
   console.SetColours(kBlack, kLightGrey);
   console.Clear();
   const std::string header = HeaderBar(console.DateText(), console.TimeText(), title, marker);

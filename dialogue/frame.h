@@ -41,8 +41,8 @@ std::string KeyBar(const KeyLabels& labels);
 // Draws the frame: header bar on row 1, key bar on row 23, a blank blue row
 // 24, rows 2-22 and 25 blank in black on light grey. Leaves the colours
 // black on light grey and the cursor at row 24, column 1.
-void DrawFrame(console::Console& console, const KeyLabels& labels,
-               std::string_view title, std::string_view marker);
+void DrawFrame(console::Console& console, const KeyLabels& labels, std::string_view title,
+               std::string_view marker);
 
 }  // namespace dialogue
 

@@ -4,8 +4,8 @@
 
 namespace dialogue {
 
-std::string AskKey(console::Console& console, int row, int column,
-                   std::string_view first, std::string_view second) {
+std::string AskKey(console::Console& console, int row, int column, std::string_view first,
+                   std::string_view second) {
   for (;;) {
     const std::string answer = console::UpperCase(console.PollKey());
     if (answer.empty()) continue;

@@ -13,8 +13,8 @@ namespace dialogue {
 // Returns the accepted letter ("Y", say) once a key equal to `first` or
 // `second` after upper-casing is pressed. Every polled key is echoed at
 // `row`, `column` with a line end; an empty poll prints nothing.
-std::string AskKey(console::Console& console, int row, int column,
-                   std::string_view first, std::string_view second);
+std::string AskKey(console::Console& console, int row, int column, std::string_view first,
+                   std::string_view second);
 
 }  // namespace dialogue
 

@@ -55,12 +55,15 @@ TEST_F(ProgramTest, IntroductionShowsItsTextAndEndsOnN) {
   terminal_.Snapshot().Type("x").Snapshot().Type("n");
   EXPECT_EQ(Run(), 0);
   const console::Screen& intro = Snapshot(0);
-  EXPECT_EQ(intro.RowText(1), HeaderBar("12-22-2026", "09:41:05",
-                                        "Insert/Delete Commas in Place Lines of GEDCOM File",
-                                        "PLACEFIX"));
-  EXPECT_EQ(intro.TrimmedText(3, 6), "This program allows you to modify the place format of GEDCOM files");
-  EXPECT_EQ(intro.TrimmedText(4, 6), "before importing them into PAF.  In GEDCOM, the PAF program uses");
-  EXPECT_EQ(intro.TrimmedText(11, 6), "blank!  Because there are some people who prefer to have their data");
+  EXPECT_EQ(intro.RowText(1),
+            HeaderBar("12-22-2026", "09:41:05",
+                      "Insert/Delete Commas in Place Lines of GEDCOM File", "PLACEFIX"));
+  EXPECT_EQ(intro.TrimmedText(3, 6),
+            "This program allows you to modify the place format of GEDCOM files");
+  EXPECT_EQ(intro.TrimmedText(4, 6),
+            "before importing them into PAF.  In GEDCOM, the PAF program uses");
+  EXPECT_EQ(intro.TrimmedText(11, 6),
+            "blank!  Because there are some people who prefer to have their data");
   EXPECT_EQ(intro.TrimmedText(15, 6), "blank levels are at the beginning.");
   EXPECT_EQ(intro.TrimmedText(17, 6), "Do you want to continue? (Y/N)");
   EXPECT_EQ(intro.TextAt(17, 1, 5), "     ");
@@ -85,7 +88,8 @@ TEST_F(ProgramTest, QuestionScreenEchoesAnswersAndEndsOnExitKeyAfterThePath) {
   EXPECT_EQ(after_mode.TextAt(5, 36, 4), "ADD ");
   EXPECT_EQ(after_mode.TextAt(8, 6, 60),
             "Do you want to automatically modify long place names? (Y/N) ");
-  EXPECT_EQ(after_mode.TrimmedText(12, 6), "'Frampton' and 'on Severn' were in two separate location fields.");
+  EXPECT_EQ(after_mode.TrimmedText(12, 6),
+            "'Frampton' and 'on Severn' were in two separate location fields.");
   // The new title shows only from the next frame on.
   EXPECT_EQ(after_mode.TextAt(1, 14, 50), "Insert/Delete Commas in Place Lines of GEDCOM File");
   const console::Screen& typing = Snapshot(3);

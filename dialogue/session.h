@@ -16,10 +16,10 @@ struct SessionSettings {
   std::string title = kStartTitle;
   // The question cycle runs while this holds kRunningMarker.
   std::string marker = kRunningMarker;
-  std::string mode;        // "A" (ADD) or "D" (DELETE)
-  std::string split;       // "Y" to split long place names first, or "N"
-  std::string path;        // "" (current directory) or ending in "\" or "/"
-  std::string yes_no;      // answer of the continue and process-another questions
+  std::string mode;    // "A" (ADD) or "D" (DELETE)
+  std::string split;   // "Y" to split long place names first, or "N"
+  std::string path;    // "" (current directory) or ending in "\" or "/"
+  std::string yes_no;  // answer of the continue and process-another questions
 };
 
 }  // namespace dialogue

@@ -60,7 +60,8 @@ class PlacefixInTerminal : public ::testing::Test {
   // stty.after. `redirection` is added to the program's own redirections.
   static void StartPlacefix(TmuxSession& session, const std::string& redirection = "") {
     session.Type("stty -g >stty.before; sh -c 'echo $$ >placefix.pid; exec \"$0\" 2>placefix.err " +
-                 redirection + "' '" PLACEFIX_BINARY "'; echo \"[status $?]\"; stty -g >stty.after");
+                 redirection +
+                 "' '" PLACEFIX_BINARY "'; echo \"[status $?]\"; stty -g >stty.after");
     session.Press({"Enter"});
   }
 
@@ -88,7 +89,8 @@ class PlacefixInTerminal : public ::testing::Test {
         if (echoed && std::regex_match(row, kOutput)) return true;
       }
       return false;
-    })) << "the shell does not echo or run typed commands:\n" << session.Picture();
+    })) << "the shell does not echo or run typed commands:\n"
+        << session.Picture();
     const std::string before = directory_.Read("stty.before");
     EXPECT_FALSE(before.empty());
     EXPECT_EQ(directory_.Read("stty.after"), before) << "the terminal's modes were not restored";

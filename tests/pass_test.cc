@@ -21,41 +21,23 @@ namespace {
 
 // Lines of a small family file and of its converted copies.
 const std::vector<std::string> kOriginal = {
-    "0 HEAD",
-    "1 CHAR ANSI",
-    "0 @I1@ INDI",
-    "1 BIRT",
-    "2 DATE Circa 1838",
-    "2 PLAC Frampton on Severn, Gloucestershire, England",
-    "1 DEAT",
-    "2 DATE PRE-1901",
-    "2 PLAC Christchurch,New Zealand",
+    "0 HEAD", "1 CHAR ANSI",       "0 @I1@ INDI",
+    "1 BIRT", "2 DATE Circa 1838", "2 PLAC Frampton on Severn, Gloucestershire, England",
+    "1 DEAT", "2 DATE PRE-1901",   "2 PLAC Christchurch,New Zealand",
     "0 TRLR",
 };
 // ADD without splitting long names.
 const std::vector<std::string> kAdded = {
-    "0 HEAD",
-    "1 CHAR ANSI",
-    "0 @I1@ INDI",
-    "1 BIRT",
-    "2 DATE ABT   1838",
-    "2 PLAC ,Frampton on Severn, Gloucestershire, England",
-    "1 DEAT",
-    "2 DATE BEF 1901",
-    "2 PLAC ,,Christchurch,New Zealand",
+    "0 HEAD", "1 CHAR ANSI",       "0 @I1@ INDI",
+    "1 BIRT", "2 DATE ABT   1838", "2 PLAC ,Frampton on Severn, Gloucestershire, England",
+    "1 DEAT", "2 DATE BEF 1901",   "2 PLAC ,,Christchurch,New Zealand",
     "0 TRLR",
 };
 // ADD after splitting long names.
 const std::vector<std::string> kSplitAndAdded = {
-    "0 HEAD",
-    "1 CHAR ANSI",
-    "0 @I1@ INDI",
-    "1 BIRT",
-    "2 DATE ABT   1838",
-    "2 PLAC Frampton,on Severn, Gloucestershire, England",
-    "1 DEAT",
-    "2 DATE BEF 1901",
-    "2 PLAC ,,Christchurch,New Zealand",
+    "0 HEAD", "1 CHAR ANSI",       "0 @I1@ INDI",
+    "1 BIRT", "2 DATE ABT   1838", "2 PLAC Frampton,on Severn, Gloucestershire, England",
+    "1 DEAT", "2 DATE BEF 1901",   "2 PLAC ,,Christchurch,New Zealand",
     "0 TRLR",
 };
 
@@ -107,7 +89,8 @@ class PassInTerminal : public PlacefixInTerminal {
   }
 
   void FinishWith(TmuxSession& session, int question_row, const char* answer) {
-    ASSERT_TRUE(session.WaitForText(question_row, 6, "Do you want to process another GEDCOM file ? (Y/N)"))
+    ASSERT_TRUE(
+        session.WaitForText(question_row, 6, "Do you want to process another GEDCOM file ? (Y/N)"))
         << session.Picture();
     session.Press({answer});
   }
@@ -124,9 +107,8 @@ TEST_F(PassInTerminal, KeepTheNameLeavesTheOriginalAsOldAndTheCopyAsGed) {
   EXPECT_TRUE(session.WaitForText(5, 6, "The original GEDCOM file has been saved as FAMILY.OLD"));
   FinishWith(session, 8, "n");
   ExpectStatus(session, 0);
-  EXPECT_EQ(Files(), (std::map<std::string, std::string>{
-                         {"FAMILY.old", Join(kOriginal, "\r\n")},
-                         {"FAMILY.ged", Join(kAdded, "\r\n")}}));
+  EXPECT_EQ(Files(), (std::map<std::string, std::string>{{"FAMILY.old", Join(kOriginal, "\r\n")},
+                                                         {"FAMILY.ged", Join(kAdded, "\r\n")}}));
   ExpectTerminalGivenBack(session);
 }
 
@@ -135,7 +117,8 @@ TEST_F(PassInTerminal, NewNameKeepsTheOriginalAndLineFeedsStayLineFeeds) {
   TmuxSession session(80, 25, directory_.path());
   StartPass(session, "a", "y");
   PickAndAnswer(session, "1", "y");
-  ASSERT_TRUE(session.WaitForText(8, 6, "Please enter the name you wish to use for the modified file"))
+  ASSERT_TRUE(
+      session.WaitForText(8, 6, "Please enter the name you wish to use for the modified file"))
       << session.Picture();
   session.Type("split.ged");
   session.Press({"Enter"});
@@ -143,9 +126,9 @@ TEST_F(PassInTerminal, NewNameKeepsTheOriginalAndLineFeedsStayLineFeeds) {
       << session.Picture();
   FinishWith(session, 15, "n");
   ExpectStatus(session, 0);
-  EXPECT_EQ(Files(), (std::map<std::string, std::string>{
-                         {"family.ged", Join(kOriginal, "\n")},
-                         {"SPLIT.ged", Join(kSplitAndAdded, "\n")}}));
+  EXPECT_EQ(Files(),
+            (std::map<std::string, std::string>{{"family.ged", Join(kOriginal, "\n")},
+                                                {"SPLIT.ged", Join(kSplitAndAdded, "\n")}}));
   ExpectTerminalGivenBack(session);
 }
 
@@ -155,16 +138,17 @@ TEST_F(PassInTerminal, AnOldFileFromAnEarlierRunIsNeverReplaced) {
   TmuxSession session(80, 25, directory_.path());
   StartPass(session, "a", "n");
   PickAndAnswer(session, "1", "n");
-  ASSERT_TRUE(session.WaitForText(4, 6, "GEDCOM file FAMILY.GED has been converted, but a rename was refused:"))
+  ASSERT_TRUE(session.WaitForText(
+      4, 6, "GEDCOM file FAMILY.GED has been converted, but a rename was refused:"))
       << session.Picture();
-  EXPECT_TRUE(session.WaitForText(6, 6, "The original is FAMILY.GED, the converted copy is FAMILY.MOD."))
+  EXPECT_TRUE(
+      session.WaitForText(6, 6, "The original is FAMILY.GED, the converted copy is FAMILY.MOD."))
       << session.Picture();
   FinishWith(session, 8, "n");
   ExpectStatus(session, 0);
-  EXPECT_EQ(Files(), (std::map<std::string, std::string>{
-                         {"FAMILY.OLD", "an earlier original"},
-                         {"FAMILY.GED", Join(kOriginal, "\r\n")},
-                         {"FAMILY.mod", Join(kAdded, "\r\n")}}));
+  EXPECT_EQ(Files(), (std::map<std::string, std::string>{{"FAMILY.OLD", "an earlier original"},
+                                                         {"FAMILY.GED", Join(kOriginal, "\r\n")},
+                                                         {"FAMILY.mod", Join(kAdded, "\r\n")}}));
   ExpectTerminalGivenBack(session);
 }
 
@@ -173,7 +157,8 @@ TEST_F(PassInTerminal, ALongNameOnTheSecondPageConvertsThroughItsAlias) {
   Write("Smith Family.ged", Join(kOriginal, "\r\n"));
   TmuxSession session(80, 25, directory_.path());
   StartPass(session, "a", "n");
-  ASSERT_TRUE(session.WaitForText(21, 1, " 9     Show next group of GEDCOM files")) << session.Picture();
+  ASSERT_TRUE(session.WaitForText(21, 1, " 9     Show next group of GEDCOM files"))
+      << session.Picture();
   session.Press({"9"});
   ASSERT_TRUE(session.WaitForText(4, 1, " 1     SMITHF~1    ")) << session.Picture();
   PickAndAnswer(session, "1", "n");
@@ -219,7 +204,9 @@ TEST_F(PassInTerminal, ExitKeyDuringALargeConversionLeavesTheOriginalAndRenamesN
 
 TEST_F(PassInTerminal, AFileThatCannotBeConvertedEndsInTheErrorReport) {
   // UTF-16 text, which a byte-wise conversion would corrupt.
-  Write("WIDE.GED", std::string("\xFF\xFE" "0\0 \0H\0E\0A\0D\0\r\0\n\0", 16));
+  Write("WIDE.GED", std::string("\xFF\xFE"
+                                "0\0 \0H\0E\0A\0D\0\r\0\n\0",
+                                16));
   TmuxSession session(80, 25, directory_.path());
   StartPass(session, "a", "n");
   session.Press({"1"});

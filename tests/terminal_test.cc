@@ -56,9 +56,12 @@ TEST_P(IntroductionScreen, ShowsItsTextsInTheirPlacesAndEndsOnN) {
   ASSERT_EQ(static_cast<int>(cells.size()), rows) << session.Picture();
   for (const auto& t : texts) {
     const int length = static_cast<int>(std::string(t.text).size());
-    EXPECT_EQ(CellText(cells[t.row - 1], t.column - 1, length), t.text) << "row " << t.row << "\n" << session.Picture();
+    EXPECT_EQ(CellText(cells[t.row - 1], t.column - 1, length), t.text) << "row " << t.row << "\n"
+                                                                        << session.Picture();
   }
-  EXPECT_TRUE(std::regex_match(CellText(cells[0], 1, 11), std::regex(R"(\d\d (Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) \d{4})")))
+  EXPECT_TRUE(std::regex_match(
+      CellText(cells[0], 1, 11),
+      std::regex(R"(\d\d (Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) \d{4})")))
       << "date: " << CellText(cells[0], 1, 11);
   EXPECT_TRUE(std::regex_match(CellText(cells[0], 64, 5), std::regex(R"(\d\d:\d\d)")))
       << "time: " << CellText(cells[0], 64, 5);
@@ -92,7 +95,8 @@ struct ExitKeys {
 
 void PrintTo(const ExitKeys& exit_keys, std::ostream* out) { *out << exit_keys.name; }
 
-class ExitKeyDuringPathEntry : public PlacefixInTerminal, public ::testing::WithParamInterface<ExitKeys> {};
+class ExitKeyDuringPathEntry : public PlacefixInTerminal,
+                               public ::testing::WithParamInterface<ExitKeys> {};
 
 TEST_P(ExitKeyDuringPathEntry, IsNotEchoedAndEndsTheProgramAfterEnter) {
   TmuxSession session(80, 25, directory_.path());
@@ -117,7 +121,8 @@ TEST_P(ExitKeyDuringPathEntry, IsNotEchoedAndEndsTheProgramAfterEnter) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, ExitKeyDuringPathEntry,
-                         ::testing::Values(ExitKeys{"F10", {"F10"}}, ExitKeys{"Escape0", {"Escape", "0"}}),
+                         ::testing::Values(ExitKeys{"F10", {"F10"}},
+                                           ExitKeys{"Escape0", {"Escape", "0"}}),
                          [](const ::testing::TestParamInfo<ExitKeys>& param_info) {
                            return param_info.param.name;
                          });
@@ -144,7 +149,8 @@ TEST_F(PlacefixInTerminal, RefusesAnUnfitTerminalAndLeavesItAlone) {
   } cases[] = {
       {79, 25, "", "PLACEFIX needs a terminal of at least 80 x 24 (this one is 79 x 25)"},
       {80, 23, "", "PLACEFIX needs a terminal of at least 80 x 24 (this one is 80 x 23)"},
-      {80, 25, "</dev/null", "PLACEFIX needs a terminal: standard input and output must not be redirected"},
+      {80, 25, "</dev/null",
+       "PLACEFIX needs a terminal: standard input and output must not be redirected"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message);
@@ -184,10 +190,12 @@ TEST_F(PlacefixInTerminal, ShrunkTerminalShowsANoticeUntilLargeEnoughAgain) {
   StartPlacefix(session);
   WaitForIntroduction(session);
   session.Resize(70, 25);
-  ASSERT_TRUE(session.WaitForText(1, 1, "PLACEFIX needs a terminal of at least 80 x 24")) << session.Picture();
+  ASSERT_TRUE(session.WaitForText(1, 1, "PLACEFIX needs a terminal of at least 80 x 24"))
+      << session.Picture();
   session.Resize(80, 25);
   ASSERT_TRUE(session.WaitForText(17, 6, kContinueQuestion)) << session.Picture();
-  EXPECT_TRUE(session.WaitForText(3, 6, "This program allows you to modify the place format of GEDCOM files"))
+  EXPECT_TRUE(session.WaitForText(
+      3, 6, "This program allows you to modify the place format of GEDCOM files"))
       << session.Picture();
   EXPECT_TRUE(session.WaitForText(1, 72, "PLACEFIX")) << session.Picture();
   session.Press({"n"});

@@ -26,7 +26,8 @@ std::vector<std::string> SplitCharacters(std::string_view text) {
   std::vector<std::string> characters;
   for (std::size_t i = 0; i < text.size();) {
     std::size_t length = 1;
-    while (i + length < text.size() && (static_cast<unsigned char>(text[i + length]) & 0xC0) == 0x80) {
+    while (i + length < text.size() &&
+           (static_cast<unsigned char>(text[i + length]) & 0xC0) == 0x80) {
       ++length;
     }
     characters.emplace_back(text.substr(i, length));
@@ -65,7 +66,8 @@ ProcessResult RunProcess(const std::vector<std::string>& arguments) {
     dup2(output_fd, STDERR_FILENO);
     unsetenv("TMUX");  // the tests may themselves run inside tmux
     std::vector<char*> argv;
-    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    for (const std::string& argument : arguments)
+      argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
     execvp(argv[0], argv.data());
     _exit(127);
@@ -86,7 +88,8 @@ ProcessResult RunProcess(const std::vector<std::string>& arguments) {
 // else xterm-256color.
 std::string TerminalType() {
   for (const char* directory : {"/etc/terminfo", "/lib/terminfo", "/usr/share/terminfo"}) {
-    if (std::filesystem::exists(std::string(directory) + "/t/tmux-256color")) return "tmux-256color";
+    if (std::filesystem::exists(std::string(directory) + "/t/tmux-256color"))
+      return "tmux-256color";
   }
   return "xterm-256color";
 }
@@ -110,15 +113,24 @@ void ApplySgr(std::string_view parameters, PaneCell& cell) {
   }
   for (std::size_t i = 0; i < values.size(); ++i) {
     const int v = values[i];
-    if (v == 0) cell = PaneCell{};
-    else if (v == 1) cell.bold = true;
-    else if (v == 22) cell.bold = false;
-    else if (v >= 30 && v <= 37) cell.fg = v - 30;
-    else if (v >= 90 && v <= 97) cell.fg = v - 90 + 8;
-    else if (v == 39) cell.fg = -1;
-    else if (v >= 40 && v <= 47) cell.bg = v - 40;
-    else if (v >= 100 && v <= 107) cell.bg = v - 100 + 8;
-    else if (v == 49) cell.bg = -1;
+    if (v == 0)
+      cell = PaneCell{};
+    else if (v == 1)
+      cell.bold = true;
+    else if (v == 22)
+      cell.bold = false;
+    else if (v >= 30 && v <= 37)
+      cell.fg = v - 30;
+    else if (v >= 90 && v <= 97)
+      cell.fg = v - 90 + 8;
+    else if (v == 39)
+      cell.fg = -1;
+    else if (v >= 40 && v <= 47)
+      cell.bg = v - 40;
+    else if (v >= 100 && v <= 107)
+      cell.bg = v - 100 + 8;
+    else if (v == 49)
+      cell.bg = -1;
     else if ((v == 38 || v == 48) && i + 2 < values.size() && values[i + 1] == 5) {
       (v == 38 ? cell.fg : cell.bg) = values[i + 2];
       i += 2;
@@ -135,14 +147,16 @@ std::vector<std::vector<PaneCell>> ParseColouredCapture(std::string_view capture
     if (capture[i] == '\x1b' && i + 1 < capture.size() && capture[i + 1] == '[') {
       std::size_t end = i + 2;
       while (end < capture.size() && !(capture[end] >= 0x40 && capture[end] <= 0x7E)) ++end;
-      if (end < capture.size() && capture[end] == 'm') ApplySgr(capture.substr(i + 2, end - i - 2), style);
+      if (end < capture.size() && capture[end] == 'm')
+        ApplySgr(capture.substr(i + 2, end - i - 2), style);
       i = end + 1;
     } else if (capture[i] == '\n') {
       rows.emplace_back();
       ++i;
     } else {
       std::size_t length = 1;
-      while (i + length < capture.size() && (static_cast<unsigned char>(capture[i + length]) & 0xC0) == 0x80) {
+      while (i + length < capture.size() &&
+             (static_cast<unsigned char>(capture[i + length]) & 0xC0) == 0x80) {
         ++length;
       }
       PaneCell cell = style;
@@ -158,14 +172,14 @@ std::vector<std::vector<PaneCell>> ParseColouredCapture(std::string_view capture
 
 std::string CellText(const std::vector<PaneCell>& row, int column, int length) {
   std::string text;
-  for (int c = column; c < column + length && c < static_cast<int>(row.size()); ++c) text += row[c].text;
+  for (int c = column; c < column + length && c < static_cast<int>(row.size()); ++c)
+    text += row[c].text;
   return text;
 }
 
 TmuxSession::TmuxSession(int columns, int rows, const std::string& directory)
     : socket_(UniqueSocketName()), term_(TerminalType()), columns_(columns) {
-  const std::string shell = "env TERM=" + term_ +
-                            " LANG=C.UTF-8 LC_ALL=C.UTF-8 PS1='$ ' ENV= sh";
+  const std::string shell = "env TERM=" + term_ + " LANG=C.UTF-8 LC_ALL=C.UTF-8 PS1='$ ' ENV= sh";
   Tmux({"new-session", "-d", "-s", kSessionName, "-x", std::to_string(columns), "-y",
         std::to_string(rows), "-c", directory, shell});
   Tmux({"set-option", "-t", kSessionName, "status", "off"});

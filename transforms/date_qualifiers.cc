@@ -14,7 +14,9 @@ constexpr std::string_view kBefore = "BEF ";
 constexpr std::string_view kAbout = "ABT  ";  // as long as "CIRCA"
 
 // `c` with a-z made upper case.
-constexpr char UpperCase(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+constexpr char UpperCase(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 // True when the upper-case form of `line` from `at` on begins with `upper`.
 bool StartsWithIgnoringCase(std::string_view line, std::size_t at, std::string_view upper) {
@@ -35,7 +37,8 @@ struct Qualifiers {
 // Notes the qualifiers that begin at `at` unless an earlier one was found.
 void CheckCandidate(std::string_view line, std::size_t at, Qualifiers& found) {
   constexpr auto kAbsent = std::string_view::npos;
-  if (found.pre_hyphen == kAbsent && StartsWithIgnoringCase(line, at, "PRE-")) found.pre_hyphen = at;
+  if (found.pre_hyphen == kAbsent && StartsWithIgnoringCase(line, at, "PRE-"))
+    found.pre_hyphen = at;
   if (found.pre_blank == kAbsent && StartsWithIgnoringCase(line, at, "PRE ")) found.pre_blank = at;
   if (found.circa == kAbsent && StartsWithIgnoringCase(line, at, "CIRCA")) found.circa = at;
 }
@@ -49,8 +52,8 @@ constexpr std::size_t kChunk = 16;
 unsigned Candidates(const char* bytes) {
   const __m128i folded =
       _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes)), _mm_set1_epi8(0x20));
-  const __m128i wanted =
-      _mm_or_si128(_mm_cmpeq_epi8(folded, _mm_set1_epi8('p')), _mm_cmpeq_epi8(folded, _mm_set1_epi8('c')));
+  const __m128i wanted = _mm_or_si128(_mm_cmpeq_epi8(folded, _mm_set1_epi8('p')),
+                                      _mm_cmpeq_epi8(folded, _mm_set1_epi8('c')));
   return static_cast<unsigned>(_mm_movemask_epi8(wanted));
 }
 
@@ -71,7 +74,8 @@ Qualifiers FindQualifiers(std::string_view line) {
     return found;
   }
   std::size_t chunk = 0;
-  for (; chunk + kChunk <= line.size(); chunk += kChunk) check(Candidates(line.data() + chunk), chunk);
+  for (; chunk + kChunk <= line.size(); chunk += kChunk)
+    check(Candidates(line.data() + chunk), chunk);
   if (chunk < line.size()) {
     const std::size_t last = line.size() - kChunk;
     check(Candidates(line.data() + last) >> (chunk - last), chunk);

@@ -10,7 +10,7 @@
 namespace transforms {
 namespace {
 
-constexpr std::size_t kHeadLength = 7;  // columns 1 to 7; place text from 8
+constexpr std::size_t kHeadLength = 7;    // columns 1 to 7; place text from 8
 constexpr std::size_t kShortestLine = 6;  // lines this long or shorter stay
 constexpr std::ptrdiff_t kWantedCommas = 3;
 

@@ -78,7 +78,8 @@ void RewriteOneByOne(std::string& line) {
   } rewrites[] = {{"PRE-", "BEF "}, {"PRE ", "BEF "}, {"CIRCA", "ABT  "}};
   for (const auto& rewrite : rewrites) {
     const std::size_t at = upper.find(rewrite.find);
-    if (at != std::string::npos) line.replace(at, std::strlen(rewrite.replacement), rewrite.replacement);
+    if (at != std::string::npos)
+      line.replace(at, std::strlen(rewrite.replacement), rewrite.replacement);
   }
 }
 
@@ -94,7 +95,8 @@ void CheckInsertion(const std::string& original) {
   transforms::InsertLeadingCommas(line);
   const std::size_t added = line.size() - original.size();
   Require(line.size() >= original.size() && added <= 3, "insertion adds at most three", original);
-  Require(line == original.substr(0, std::min<std::size_t>(7, original.size())) + std::string(added, ',') +
+  Require(line == original.substr(0, std::min<std::size_t>(7, original.size())) +
+                      std::string(added, ',') +
                       original.substr(std::min<std::size_t>(7, original.size())),
           "insertion adds commas at column 8 and nothing else", original);
   std::string expected = original;
