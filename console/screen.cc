@@ -1,41 +1,57 @@
 #include "console/screen.h"
 
+#include <optional>
+#include <utility>
+
 #include "console/failure.h"
 
 namespace console {
+
+namespace {
+
+// The number of continuation bytes that follow `lead`; -1 when `lead` cannot
+// begin a character.
+int ContinuationBytes(unsigned char lead) {
+  if (lead < 0x80) return 0;
+  if ((lead >> 5) == 0x6) return 1;
+  if ((lead >> 4) == 0xE) return 2;
+  if ((lead >> 3) == 0x1E) return 3;
+  return -1;
+}
+
+// The character whose encoding starts at `text[at]` and its length in bytes;
+// nullopt for an invalid, overlong or truncated encoding or a surrogate.
+std::optional<std::pair<char32_t, std::size_t>> DecodeAt(std::string_view text, std::size_t at) {
+  static constexpr char32_t kLeadBits[] = {0x7F, 0x1F, 0x0F, 0x07};
+  static constexpr char32_t kSmallest[] = {0, 0x80, 0x800, 0x10000};
+  const unsigned char lead = static_cast<unsigned char>(text[at]);
+  const int extra = ContinuationBytes(lead);
+  if (extra < 0 || at + static_cast<std::size_t>(extra) >= text.size()) {
+    return std::nullopt;
+  }
+  char32_t ch = lead & kLeadBits[extra];
+  for (int k = 1; k <= extra; ++k) {
+    const unsigned char next = static_cast<unsigned char>(text[at + k]);
+    if ((next & 0xC0) != 0x80) return std::nullopt;
+    ch = (ch << 6) | (next & 0x3F);
+  }
+  if (ch < kSmallest[extra] || ch > 0x10FFFF || (ch >= 0xD800 && ch <= 0xDFFF)) return std::nullopt;
+  return std::pair{ch, static_cast<std::size_t>(extra) + 1};
+}
+
+}  // namespace
 
 std::u32string DecodeUtf8(std::string_view text) {
   std::u32string out;
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size();) {
-    const unsigned char lead = static_cast<unsigned char>(text[i]);
-    int extra = lead < 0x80           ? 0
-                : (lead >> 5) == 0x6  ? 1
-                : (lead >> 4) == 0xE  ? 2
-                : (lead >> 3) == 0x1E ? 3
-                                      : -1;
-    char32_t ch = extra == 0   ? lead
-                  : extra == 1 ? lead & 0x1F
-                  : extra == 2 ? lead & 0x0F
-                               : lead & 0x07;
-    bool valid = extra >= 0 && i + static_cast<std::size_t>(extra) < text.size();
-    for (int k = 1; valid && k <= extra; ++k) {
-      const unsigned char next = static_cast<unsigned char>(text[i + k]);
-      if ((next & 0xC0) != 0x80) valid = false;
-      ch = (ch << 6) | (next & 0x3F);
-    }
-    if (valid && extra > 0) {
-      // Overlong forms and surrogates are not characters.
-      static constexpr char32_t kMinimum[] = {0, 0x80, 0x800, 0x10000};
-      if (ch < kMinimum[extra] || ch > 0x10FFFF || (ch >= 0xD800 && ch <= 0xDFFF)) valid = false;
-    }
-    if (!valid) {
+    if (const auto decoded = DecodeAt(text, i)) {
+      out.push_back(decoded->first);
+      i += decoded->second;
+    } else {
       out.push_back(U'\uFFFD');
       ++i;
-      continue;
     }
-    out.push_back(ch);
-    i += 1 + static_cast<std::size_t>(extra);
   }
   return out;
 }

@@ -92,6 +92,9 @@ TEST(ScreenTest, Utf8TakesOneCellPerCharacterAndControlsShowBlank) {
   screen.Print("a\x1b[2Jb\xFF");
   EXPECT_EQ(screen.TextAt(4, 1, 5), "a [2J");
   EXPECT_EQ(screen.at(4, 7).ch, U'\uFFFD');
+  // Overlong, surrogate and truncated encodings are one U+FFFD per byte.
+  EXPECT_EQ(DecodeUtf8("\xC0\xAF\xED\xA0\x80x\xC3"), U"\uFFFD\uFFFD\uFFFD\uFFFD\uFFFDx\uFFFD");
+  EXPECT_EQ(DecodeUtf8("\xF0\x9F\x98\x80"), U"\U0001F600");
 }
 
 TEST(ScreenTest, LocateOutsideTheScreenFails) {
