@@ -7,6 +7,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 jobs="$(nproc)"
 cd "$root"
 
+bash "$root/scripts/install-deps.sh"
 echo "== release build: unit and end-to-end tests"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build -j "$jobs"

@@ -3,6 +3,7 @@
 # that the samples themselves are never changed.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
+bash "$root/scripts/install-deps.sh"
 cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$root/build" --target placefix -j "$(nproc)" >/dev/null
 scratch="$(mktemp -d "${TMPDIR:-/tmp}/placefix-samples.XXXXXX")"
