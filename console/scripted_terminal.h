@@ -36,10 +36,7 @@ class ScriptedTerminal : public Terminal {
   // Lets `count` polls find no key before the script goes on.
   ScriptedTerminal& Idle(int count);
 
-  void Show(const Screen& screen) override {
-    shown_ = screen;
-    ++shows_;
-  }
+  void Show(const Screen& screen) override { shown_ = screen; }
   // Delivers the next item of the script when the program waits (wait > 0);
   // a look without waiting finds nothing, as when the user has not typed yet.
   void ReadInput(std::chrono::milliseconds wait, std::vector<InputEvent>& events) override;
@@ -59,7 +56,6 @@ class ScriptedTerminal : public Terminal {
   std::deque<Item> script_;
   std::vector<Screen> snapshots_;
   Screen shown_;
-  int shows_ = 0;
   int beeps_ = 0;
   int empty_reads_ = 0;
 };
