@@ -15,8 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "console/sequential_file.h"
 #include "conversion/conversion_run.h"
+#include "dos/sequential_file.h"
+#include "testkit/files.h"
 
 namespace {
 
@@ -134,24 +135,18 @@ void GenerateFamilyFile(const std::string& path) {
 class BenchFiles {
  public:
   BenchFiles() {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern =
-        std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/placefix-bench.XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot create " + pattern);
-    dir_ = pattern;
     GenerateFamilyFile(input());
     size_ = std::filesystem::file_size(input());
   }
-  ~BenchFiles() { std::filesystem::remove_all(dir_); }
   BenchFiles(const BenchFiles&) = delete;
   BenchFiles& operator=(const BenchFiles&) = delete;
 
-  std::string input() const { return dir_ + "/FAMILY.ged"; }
-  std::string output() const { return dir_ + "/FAMILY.mod"; }
+  std::string input() const { return dir_ / "FAMILY.ged"; }
+  std::string output() const { return dir_ / "FAMILY.mod"; }
   std::uint64_t size() const { return size_; }
 
  private:
-  std::string dir_;
+  testkit::ScopedTempDir dir_;
   std::uint64_t size_ = 0;
 };
 
@@ -174,8 +169,7 @@ void PlainCopy(const std::string& from, const std::string& to, bool sync) {
   const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
   const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (in < 0 || out < 0) throw std::runtime_error("cannot open the copy's files");
-  std::vector<char> buffer(
-      std::min(console::InputFile::kReadSize, console::OutputFile::kBufferSize));
+  std::vector<char> buffer(std::min(dos::InputFile::kReadSize, dos::OutputFile::kBufferSize));
   for (ssize_t got; (got = ::read(in, buffer.data(), buffer.size())) > 0;) {
     if (::write(out, buffer.data(), static_cast<std::size_t>(got)) != got) {
       throw std::runtime_error("short write");
@@ -221,7 +215,7 @@ void BM_RunConversion(benchmark::State& state, const BenchFiles* files,
 // back unchanged.
 void BM_ReadLines(benchmark::State& state, const BenchFiles* files) {
   for (auto _ : state) {
-    console::InputFile input(files->input());
+    dos::InputFile input(files->input());
     while (!input.AtEnd()) benchmark::DoNotOptimize(input.ReadLineView());
     input.Close();
   }
@@ -230,8 +224,8 @@ void BM_ReadLines(benchmark::State& state, const BenchFiles* files) {
 
 void BM_CopyLines(benchmark::State& state, const BenchFiles* files) {
   for (auto _ : state) {
-    console::InputFile input(files->input());
-    console::OutputFile output(files->output());
+    dos::InputFile input(files->input());
+    dos::OutputFile output(files->output());
     while (!input.AtEnd()) output.WriteLine(input.ReadLineView());
     input.Close();
     output.Close();
@@ -241,7 +235,7 @@ void BM_CopyLines(benchmark::State& state, const BenchFiles* files) {
 
 // The line conversion alone, on the first lines of the file held in memory.
 void BM_ConvertLine(benchmark::State& state, const BenchFiles* files) {
-  console::InputFile input(files->input());
+  dos::InputFile input(files->input());
   std::vector<std::string> lines;
   std::uint64_t bytes = 0;
   while (!input.AtEnd() && lines.size() < 100000) {

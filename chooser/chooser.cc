@@ -2,8 +2,8 @@
 
 #include <string>
 
+#include "base/text.h"
 #include "chooser/listing_capture.h"
-#include "console/text.h"
 
 namespace chooser {
 namespace {
@@ -66,8 +66,8 @@ int EnterNumber(console::Console& console, FileTable& table, int item_count) {
 }
 
 void ChooseFile(console::Console& console, FileTable& table, std::string_view path,
-                std::string_view prefix, int prefix_column, console::FileSystem& files,
-                console::CommandInterpreter& interpreter, const std::function<void()>& draw_frame) {
+                std::string_view prefix, int prefix_column, dos::FileSystem& files,
+                dos::CommandInterpreter& interpreter, const std::function<void()>& draw_frame) {
   CaptureListing(table, path, prefix, prefix_column, files, interpreter);
   table.position = 1;
   int choice = 0;

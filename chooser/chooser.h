@@ -7,9 +7,9 @@
 #include <string_view>
 
 #include "chooser/file_table.h"
-#include "console/command_interpreter.h"
 #include "console/console.h"
-#include "console/file_system.h"
+#include "dos/command_interpreter.h"
+#include "dos/file_system.h"
 
 namespace chooser {
 
@@ -30,8 +30,8 @@ int EnterNumber(console::Console& console, FileTable& table, int item_count);
 // user picks an entry; table.chosen then names it. Only the exit key leaves
 // a table without entries.
 void ChooseFile(console::Console& console, FileTable& table, std::string_view path,
-                std::string_view prefix, int prefix_column, console::FileSystem& files,
-                console::CommandInterpreter& interpreter, const std::function<void()>& draw_frame);
+                std::string_view prefix, int prefix_column, dos::FileSystem& files,
+                dos::CommandInterpreter& interpreter, const std::function<void()>& draw_frame);
 
 }  // namespace chooser
 

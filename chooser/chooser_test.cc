@@ -2,8 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "console/scripted_terminal.h"
-#include "console/test_util.h"
+#include "testkit/files.h"
+#include "testkit/terminal/fixed_clock.h"
+#include "testkit/terminal/scripted_terminal.h"
 
 namespace chooser {
 namespace {
@@ -30,8 +31,8 @@ class ChooserPagesTest : public ::testing::Test {
     return ShowPage(console_, table_, "/data/", [this] { console_.Clear(); });
   }
 
-  console::ScriptedTerminal terminal_;
-  console::FixedClock clock_{"12-22-2026", "10:00:00"};
+  testkit::ScriptedTerminal terminal_;
+  testkit::FixedClock clock_{"12-22-2026", "10:00:00"};
   console::Console console_{terminal_, clock_};
   FileTable table_;
 };
@@ -102,18 +103,18 @@ TEST_F(ChooserPagesTest, NoEntryAcceptsNoKeyOnlyTheExitKeyLeaves) {
   Fill(0);
   table_.position = 1;
   terminal_.Type("0123456789").PressExitKey();
-  EXPECT_THROW(EnterNumber(console_, table_, 0), console::ProgramEnd);
+  EXPECT_THROW(EnterNumber(console_, table_, 0), base::ProgramEnd);
 }
 
 TEST(ChooseFileTest, PicksAFileOnTheSecondPageOfARealDirectory) {
-  console::ScopedTempDir dir;
+  testkit::ScopedTempDir dir;
   for (int i = 1; i <= 10; ++i) {
-    console::WriteFile(dir / ("F" + std::to_string(10 + i) + ".ged"), "0 HEAD\r\n");
+    testkit::WriteFile(dir / ("F" + std::to_string(10 + i) + ".ged"), "0 HEAD\r\n");
   }
-  console::FileSystem files(dir.path(), dir.path());
-  console::CommandInterpreter interpreter(files);
-  console::ScriptedTerminal terminal;
-  console::FixedClock clock("12-22-2026", "10:00:00");
+  dos::FileSystem files(dir.path(), dir.path());
+  dos::CommandInterpreter interpreter(files);
+  testkit::ScriptedTerminal terminal;
+  testkit::FixedClock clock("12-22-2026", "10:00:00");
   console::Console console(terminal, clock);
   FileTable table;
   terminal.Type("9").Snapshot().Type("2");

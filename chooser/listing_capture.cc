@@ -1,14 +1,14 @@
 #include "chooser/listing_capture.h"
 
-#include "console/sequential_file.h"
-#include "console/text.h"
+#include "base/text.h"
+#include "dos/sequential_file.h"
 
 namespace chooser {
 namespace {
 
 // Columns `first` to `last` of `line`, as far as the line reaches.
 std::string Columns(std::string_view line, int first, int last) {
-  return console::Mid(line, first, last - first + 1);
+  return base::Mid(line, first, last - first + 1);
 }
 
 // A month or day written with a leading blank gets a leading zero.
@@ -21,7 +21,7 @@ void FixBlank(std::string& line, int column) {
 std::optional<FileEntry> ParseListingLine(std::string line, std::string_view prefix,
                                           int prefix_column) {
   if (line.empty()) line = " ";
-  if (console::Mid(line, prefix_column, static_cast<long>(prefix.size())) != prefix)
+  if (base::Mid(line, prefix_column, static_cast<long>(prefix.size())) != prefix)
     return std::nullopt;
   if (line[0] == ' ' || Columns(line, 17, 22) == "     0") return std::nullopt;
   if (Columns(line, 14, 18) == "<DIR>") return std::nullopt;
@@ -31,21 +31,21 @@ std::optional<FileEntry> ParseListingLine(std::string line, std::string_view pre
   entry.size = Columns(line, 17, 22);
   entry.date = Columns(line, 24, 25) + "/" + Columns(line, 27, 28) + "/" + Columns(line, 30, 31);
   entry.name =
-      console::Left(console::RemoveTrailingBlanks(Columns(line, 1, 8)) + std::string(12, ' '), 12);
+      base::Left(base::RemoveTrailingBlanks(Columns(line, 1, 8)) + std::string(12, ' '), 12);
   entry.time = Columns(line, 34, 39) + "m";
   return entry;
 }
 
 std::string ListingCommand(std::string_view path) {
-  return "DIR " + console::QuoteArgument(std::string(path) + "*.GED") + " > " + kListingFile;
+  return "DIR " + dos::QuoteArgument(std::string(path) + "*.GED") + " > " + kListingFile;
 }
 
 void CaptureListing(FileTable& table, std::string_view path, std::string_view prefix,
-                    int prefix_column, console::FileSystem& files,
-                    console::CommandInterpreter& interpreter) {
+                    int prefix_column, dos::FileSystem& files,
+                    dos::CommandInterpreter& interpreter) {
   table.Clear();
   interpreter.Run(ListingCommand(path));
-  console::InputFile listing(files.HostPath(kListingFile));
+  dos::InputFile listing(files.HostPath(kListingFile));
   table.position = 0;
   // Once 50 entries are filled the rest of the listing is not read.
   while (!listing.AtEnd() && table.position != FileTable::kCapacity) {

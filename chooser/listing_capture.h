@@ -8,8 +8,8 @@
 #include <string_view>
 
 #include "chooser/file_table.h"
-#include "console/command_interpreter.h"
-#include "console/file_system.h"
+#include "dos/command_interpreter.h"
+#include "dos/file_system.h"
 
 namespace chooser {
 
@@ -29,10 +29,10 @@ std::string ListingCommand(std::string_view path);
 // Clears `table`, has `interpreter` list the "*.GED" files of `path` into
 // the listing file, reads at most 50 entries from it in order and deletes
 // it. Afterwards table.position holds the number of entries. Fails with
-// console::Failure when the listing cannot be made, read or deleted.
+// base::Failure when the listing cannot be made, read or deleted.
 void CaptureListing(FileTable& table, std::string_view path, std::string_view prefix,
-                    int prefix_column, console::FileSystem& files,
-                    console::CommandInterpreter& interpreter);
+                    int prefix_column, dos::FileSystem& files,
+                    dos::CommandInterpreter& interpreter);
 
 }  // namespace chooser
 

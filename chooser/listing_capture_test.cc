@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "console/test_util.h"
+#include "testkit/files.h"
 
 namespace chooser {
 
@@ -14,9 +14,9 @@ void PrintTo(const FileEntry& entry, std::ostream* out) {
 
 namespace {
 
-using console::FileExists;
-using console::ReadFile;
-using console::WriteFile;
+using testkit::FileExists;
+using testkit::ReadFile;
+using testkit::WriteFile;
 
 // A file line of the listing: base name in columns 1-8, "GED" in 10-12, the
 // size (or "<DIR>" and blanks) right-aligned to column 22, the date in 24-31,
@@ -71,18 +71,18 @@ TEST(ListingCommandTest, QuotesPathsThatNeedIt) {
 
 class CaptureTest : public ::testing::Test {
  protected:
-  console::ScopedTempDir dir_;
-  console::FileSystem files_{dir_.path(), dir_.path()};
-  console::CommandInterpreter interpreter_{files_};
+  testkit::ScopedTempDir dir_;
+  dos::FileSystem files_{dir_.path(), dir_.path()};
+  dos::CommandInterpreter interpreter_{files_};
   FileTable table_;
 };
 
 TEST_F(CaptureTest, FillsTheTableInOrderAndRemovesTheListing) {
-  WriteFile(dir_ / "beta.ged", "0 HEAD\r\n");
-  WriteFile(dir_ / "ALPHA.GED", "0 HEAD\r\n0 TRLR\r\n");
-  WriteFile(dir_ / "empty.ged", "");
-  WriteFile(dir_ / "notes.txt", "x");
-  WriteFile(dir_ / "DIRECT.DIR", "the user's own file");
+  testkit::WriteFile(dir_ / "beta.ged", "0 HEAD\r\n");
+  testkit::WriteFile(dir_ / "ALPHA.GED", "0 HEAD\r\n0 TRLR\r\n");
+  testkit::WriteFile(dir_ / "empty.ged", "");
+  testkit::WriteFile(dir_ / "notes.txt", "x");
+  testkit::WriteFile(dir_ / "DIRECT.DIR", "the user's own file");
   table_.Set(3, FileEntry{"OLD         ", "1", "2", "3"});
   CaptureListing(table_, "", "", 1, files_, interpreter_);
   EXPECT_EQ(table_.position, 2);
@@ -90,19 +90,19 @@ TEST_F(CaptureTest, FillsTheTableInOrderAndRemovesTheListing) {
   EXPECT_EQ(table_.at(1).size, "    16");
   EXPECT_EQ(table_.at(2).name, "BETA        ");
   EXPECT_EQ(table_.at(3), FileEntry{});
-  EXPECT_EQ(ReadFile(dir_ / "DIRECT.DIR"), "the user's own file");
+  EXPECT_EQ(testkit::ReadFile(dir_ / "DIRECT.DIR"), "the user's own file");
 }
 
 TEST_F(CaptureTest, StopsAtFiftyEntries) {
   for (int i = 1; i <= 55; ++i) {
-    WriteFile(dir_ / ("F" + std::to_string(100 + i) + ".GED"), "0 HEAD\r\n");
+    testkit::WriteFile(dir_ / ("F" + std::to_string(100 + i) + ".GED"), "0 HEAD\r\n");
   }
   CaptureListing(table_, "", "", 1, files_, interpreter_);
   EXPECT_EQ(table_.position, 50);
   EXPECT_EQ(table_.at(1).name, "F101        ");
   EXPECT_EQ(table_.at(50).name, "F150        ");
   EXPECT_EQ(table_.at(51), FileEntry{});
-  EXPECT_FALSE(FileExists(dir_ / "DIRECT.DIR"));
+  EXPECT_FALSE(testkit::FileExists(dir_ / "DIRECT.DIR"));
 }
 
 TEST_F(CaptureTest, MissingDirectoryGivesNoEntries) {

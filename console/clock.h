@@ -22,18 +22,6 @@ class SystemClock : public Clock {
   std::string TimeText() override;
 };
 
-// A clock that always tells the same moment; for tests.
-class FixedClock : public Clock {
- public:
-  FixedClock(std::string date, std::string time) : date_(std::move(date)), time_(std::move(time)) {}
-  std::string DateText() override { return date_; }
-  std::string TimeText() override { return time_; }
-
- private:
-  std::string date_;
-  std::string time_;
-};
-
 }  // namespace console
 
 #endif  // PLACEFIX_CONSOLE_CLOCK_H_

@@ -62,6 +62,12 @@ std::optional<std::string> ParseEnteredLine(std::string_view line) {
   return end == std::string_view::npos ? "" : std::string(line.substr(0, end + 1));
 }
 
+int KeyValue(std::string_view key) {
+  // A number's value starts at its first character; a key is one character.
+  if (!key.empty() && key[0] >= '0' && key[0] <= '9') return key[0] - '0';
+  return 0;
+}
+
 Console::Console(Terminal& terminal, Clock& clock) : terminal_(terminal), clock_(clock) {}
 
 void Console::TakeInput(milliseconds wait) {
@@ -87,8 +93,8 @@ void Console::Step() {
   if (std::chrono::steady_clock::now() - last_input_check_ >= kInputCheckInterval) {
     TakeInput(milliseconds{0});
   }
-  if (stop_status_) throw ProgramEnd(*stop_status_);
-  if (exit_pending_) throw ProgramEnd(0);
+  if (stop_status_) throw base::ProgramEnd(*stop_status_);
+  if (exit_pending_) throw base::ProgramEnd(0);
 }
 
 void Console::CheckPendingExit() { Step(); }
@@ -165,7 +171,7 @@ std::string Console::ReadEntryLine() {
     if (keys_.empty()) {
       terminal_.Show(screen_);
       TakeInput(kPollWait);
-      if (stop_status_) throw ProgramEnd(*stop_status_);
+      if (stop_status_) throw base::ProgramEnd(*stop_status_);
       continue;
     }
     const std::string key = std::move(keys_.front());
@@ -207,7 +213,7 @@ std::string Console::TimeText() {
   return clock_.TimeText();
 }
 
-std::string Console::ReportError(const Failure& failure) {
+std::string Console::ReportError(const base::Failure& failure) {
   const std::string message =
       std::string(failure.what()) + " in module PLACEFIX at address " + failure.location();
   screen_.PrintLine("");

@@ -12,8 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/failure.h"
 #include "console/clock.h"
-#include "console/failure.h"
 #include "console/screen.h"
 #include "console/terminal.h"
 
@@ -25,6 +25,10 @@ namespace console {
 // line must be entered again: a comma outside quotes, or anything but blanks
 // and tabs after the closing quote.
 std::optional<std::string> ParseEnteredLine(std::string_view line);
+
+// The numeric value of a polled key: 0-9 for the digit keys, 0 for any other
+// key and for "".
+int KeyValue(std::string_view key);
 
 class Console {
  public:
@@ -63,7 +67,7 @@ class Console {
 
   // Shows the error report for `failure` at the cursor and waits for one key.
   // Returns the report's message line, for standard error.
-  std::string ReportError(const Failure& failure);
+  std::string ReportError(const base::Failure& failure);
 
   const Screen& screen() const { return screen_; }
 

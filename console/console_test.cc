@@ -2,8 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "console/scripted_terminal.h"
-#include "console/text.h"
+#include "base/text.h"
+#include "testkit/terminal/fixed_clock.h"
+#include "testkit/terminal/scripted_terminal.h"
 
 namespace console {
 namespace {
@@ -33,8 +34,8 @@ TEST(ParseEnteredLineTest, Table) {
 
 class ConsoleTest : public ::testing::Test {
  protected:
-  ScriptedTerminal terminal_;
-  FixedClock clock_{"03-05-1996", "14:07:09"};
+  testkit::ScriptedTerminal terminal_;
+  testkit::FixedClock clock_{"03-05-1996", "14:07:09"};
   Console console_{terminal_, clock_};
 };
 
@@ -82,7 +83,7 @@ TEST_F(ConsoleTest, ExitKeyDuringEntryIsNotEchoedAndEndsTheProgramAfterEnter) {
   try {
     console_.LineEntry();
     FAIL() << "the entry returned";
-  } catch (const ProgramEnd& end) {
+  } catch (const base::ProgramEnd& end) {
     EXPECT_EQ(end.status(), 0);
   }
   ASSERT_EQ(terminal_.snapshots().size(), 1u);
@@ -95,7 +96,7 @@ TEST_F(ConsoleTest, StopDuringEntryEndsAtOnce) {
   try {
     console_.LineEntry();
     FAIL() << "the entry returned";
-  } catch (const ProgramEnd& end) {
+  } catch (const base::ProgramEnd& end) {
     EXPECT_EQ(end.status(), 130);
   }
   EXPECT_FALSE(terminal_.script_done());
@@ -110,15 +111,15 @@ TEST_F(ConsoleTest, PollGivesKeysInOrderAndEmptyWhenNoneWaits) {
 
 TEST_F(ConsoleTest, ExitKeyEndsTheProgramAtTheNextStep) {
   terminal_.PressExitKey().Type("y");
-  EXPECT_THROW(console_.PollKey(), ProgramEnd);
-  EXPECT_THROW(console_.Print("x"), ProgramEnd);
+  EXPECT_THROW(console_.PollKey(), base::ProgramEnd);
+  EXPECT_THROW(console_.Print("x"), base::ProgramEnd);
 }
 
 TEST_F(ConsoleTest, ErrorReportShowsMessageLocationAndWaitsForOneKeyAfterTypeAhead) {
   terminal_.TypeAhead("ab").Type("q");
   EXPECT_EQ(console_.PollKey(), "a");
   console_.Locate(5, 1);
-  const Failure failure("File not found");
+  const base::Failure failure("File not found");
   const std::string line = console_.ReportError(failure);
   EXPECT_EQ(line, "File not found in module PLACEFIX at address " + failure.location());
   EXPECT_EQ(failure.location().size(), 9u);
@@ -130,26 +131,26 @@ TEST_F(ConsoleTest, ErrorReportShowsMessageLocationAndWaitsForOneKeyAfterTypeAhe
 }
 
 TEST(TextTest, EdgeBehaviour) {
-  EXPECT_EQ(Mid("abcdef", 3, 2), "cd");
-  EXPECT_EQ(Mid("abc", 4, 2), "");
-  EXPECT_EQ(Mid("abc", 2, 99), "bc");
-  EXPECT_EQ(Left("abc", 5), "abc");
-  EXPECT_EQ(Instr(2, "a.b.c", "."), 2);
-  EXPECT_EQ(Instr(3, "a.b.c", "."), 4);
-  EXPECT_EQ(Instr(1, "", "x"), 0);
-  EXPECT_EQ(Instr(2, "abc", ""), 2);
-  EXPECT_EQ(Instr(4, "abc", ""), 0);
-  EXPECT_EQ(UpperCase("famille.g\xC3\xA9"), "FAMILLE.G\xC3\xA9");
-  EXPECT_EQ(RemoveTrailingBlanks("ab \t  "), "ab \t");
+  EXPECT_EQ(base::Mid("abcdef", 3, 2), "cd");
+  EXPECT_EQ(base::Mid("abc", 4, 2), "");
+  EXPECT_EQ(base::Mid("abc", 2, 99), "bc");
+  EXPECT_EQ(base::Left("abc", 5), "abc");
+  EXPECT_EQ(base::Instr(2, "a.b.c", "."), 2);
+  EXPECT_EQ(base::Instr(3, "a.b.c", "."), 4);
+  EXPECT_EQ(base::Instr(1, "", "x"), 0);
+  EXPECT_EQ(base::Instr(2, "abc", ""), 2);
+  EXPECT_EQ(base::Instr(4, "abc", ""), 0);
+  EXPECT_EQ(base::UpperCase("famille.g\xC3\xA9"), "FAMILLE.G\xC3\xA9");
+  EXPECT_EQ(base::RemoveTrailingBlanks("ab \t  "), "ab \t");
   EXPECT_EQ(KeyValue("7"), 7);
   EXPECT_EQ(KeyValue(std::string("\0;", 2)), 0);
   EXPECT_EQ(KeyValue(""), 0);
-  for (auto bad : {+[] { Mid("a", 0, 1); }, +[] { Mid("a", 1, -1); }, +[] { Left("a", -1); },
-                   +[] { Instr(0, "a", "a"); }}) {
+  for (auto bad : {+[] { base::Mid("a", 0, 1); }, +[] { base::Mid("a", 1, -1); },
+                   +[] { base::Left("a", -1); }, +[] { base::Instr(0, "a", "a"); }}) {
     try {
       bad();
       ADD_FAILURE() << "no failure";
-    } catch (const Failure& failure) {
+    } catch (const base::Failure& failure) {
       EXPECT_STREQ(failure.what(), "Illegal function call");
     }
   }

@@ -3,7 +3,7 @@
 #include <optional>
 #include <utility>
 
-#include "console/failure.h"
+#include "base/failure.h"
 
 namespace console {
 
@@ -92,7 +92,7 @@ void Screen::Clear() {
 
 void Screen::Locate(int row, int column) {
   if (row < 1 || row > kRows || column < 1 || column > kColumns) {
-    throw Failure("Illegal function call");
+    throw base::Failure("Illegal function call");
   }
   row_ = row;
   column_ = column;

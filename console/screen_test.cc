@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "console/failure.h"
+#include "base/failure.h"
 
 namespace console {
 namespace {
@@ -99,9 +99,9 @@ TEST(ScreenTest, Utf8TakesOneCellPerCharacterAndControlsShowBlank) {
 
 TEST(ScreenTest, LocateOutsideTheScreenFails) {
   Screen screen;
-  EXPECT_THROW(screen.Locate(0, 1), Failure);
-  EXPECT_THROW(screen.Locate(26, 1), Failure);
-  EXPECT_THROW(screen.Locate(1, 81), Failure);
+  EXPECT_THROW(screen.Locate(0, 1), base::Failure);
+  EXPECT_THROW(screen.Locate(26, 1), base::Failure);
+  EXPECT_THROW(screen.Locate(1, 81), base::Failure);
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "console/sequential_file.h"
+#include "dos/sequential_file.h"
 #include "transforms/date_qualifiers.h"
 #include "transforms/leading_commas.h"
 #include "transforms/line_kind.h"
@@ -49,7 +49,7 @@ void ConvertKnownLine(const RunSettings& settings, transforms::LineKind kind, st
 // Writes `line` to `output`: a place or date line converted in `working`,
 // any other line as it is.
 void WriteConverted(const RunSettings& settings, std::string_view line, std::string& working,
-                    console::OutputFile& output) {
+                    dos::OutputFile& output) {
   const transforms::LineKind kind = transforms::ClassifyLine(line);
   if (kind == transforms::LineKind::kOther) {
     output.WriteLine(line);
@@ -87,15 +87,15 @@ void RunConversion(const RunSettings& settings, const std::string& input_path,
                    const std::string& output_path, const std::function<void()>& between_lines) {
   // 1-2. The input, and its first line before the output exists, so that an
   // empty or unreadable input leaves no output behind.
-  console::InputFile input(input_path);
+  dos::InputFile input(input_path);
   std::string_view line = input.ReadLineView();
   // 3. The output, ending its lines as the input's first line ends.
-  console::OutputFile output(output_path);
+  dos::OutputFile output(output_path);
   const std::string_view line_end = input.first_line_end();
   output.set_line_end(line_end.empty() ? kDefaultLineEnd : line_end);
   // 4. Every line but the last is converted.
   std::string working;
-  working.reserve(console::kLongestText + 3);
+  working.reserve(dos::kLongestText + 3);
   Pacer pacer(between_lines);
   while (!input.AtEnd()) {
     WriteConverted(settings, line, working, output);

@@ -22,7 +22,7 @@ void ConvertLine(const RunSettings& settings, std::string& line);
 // Converts the file at `input_path` into `output_path` (host paths). Calls
 // `between_lines` between lines, often enough that a key is noticed within a
 // few milliseconds; it may throw to end the run. On return the output is
-// complete, on disk and closed. Fails with console::Failure.
+// complete, on disk and closed. Fails with base::Failure.
 void RunConversion(const RunSettings& settings, const std::string& input_path,
                    const std::string& output_path, const std::function<void()>& between_lines);
 

@@ -10,16 +10,17 @@
 #include <string>
 #include <vector>
 
-#include "console/failure.h"
-#include "console/test_util.h"
+#include "base/failure.h"
+#include "testkit/files.h"
+#include "testkit/process.h"
 
 namespace conversion {
 namespace {
 
-using console::InChildProcess;
-using console::ReadFile;
-using console::ScopedTempDir;
-using console::WriteFile;
+using testkit::InChildProcess;
+using testkit::ReadFile;
+using testkit::ScopedTempDir;
+using testkit::WriteFile;
 using namespace std::string_literals;
 
 // `lines` joined, each followed by `line_end`.
@@ -34,7 +35,7 @@ std::string Lines(const std::vector<std::string>& lines, const std::string& line
 std::string RunFailure(const RunSettings& settings, const std::string& in, const std::string& out) {
   try {
     RunConversion(settings, in, out, [] {});
-  } catch (const console::Failure& failure) {
+  } catch (const base::Failure& failure) {
     return failure.what();
   }
   return "";
@@ -99,13 +100,13 @@ TEST(ConversionRunTest, EveryModeAndSplitAnswer) {
        expect({"2 PLAC London   ", "2 PLAC , X  ", "2 PLAC Christchurch,New Zealand  ",
                "2 PLAC Frampton on Severn, Gloucestershire, England"})},
   };
-  ScopedTempDir dir;
-  WriteFile(dir / "FAMILY.ged", Lines(kFamily));
+  testkit::ScopedTempDir dir;
+  testkit::WriteFile(dir / "FAMILY.ged", Lines(kFamily));
   for (const AnswersCase& c : cases) {
     SCOPED_TRACE(std::string("mode ") + c.settings.mode + ", split " + c.settings.split);
     RunConversion(c.settings, dir / "FAMILY.ged", dir / "FAMILY.mod", [] {});
-    EXPECT_EQ(ReadFile(dir / "FAMILY.mod"), Lines(c.converted));
-    EXPECT_EQ(ReadFile(dir / "FAMILY.ged"), Lines(kFamily));
+    EXPECT_EQ(testkit::ReadFile(dir / "FAMILY.mod"), Lines(c.converted));
+    EXPECT_EQ(testkit::ReadFile(dir / "FAMILY.ged"), Lines(kFamily));
   }
 }
 
@@ -137,22 +138,22 @@ TEST(ConversionRunTest, OutputLinesEndAsTheInputsFirstLine) {
        "\xEF\xBB\xBF"
        "0 HEAD\n2 PLAC ,,,M\xC3\xBCnchen\n0 TRLR\n"},
   };
-  ScopedTempDir dir;
+  testkit::ScopedTempDir dir;
   for (const LineEndCase& c : cases) {
     SCOPED_TRACE(c.why);
-    WriteFile(dir / "IN.ged", c.input);
+    testkit::WriteFile(dir / "IN.ged", c.input);
     RunConversion({'A', 'N'}, dir / "IN.ged", dir / "IN.mod", [] {});
-    EXPECT_EQ(ReadFile(dir / "IN.mod"), c.output);
+    EXPECT_EQ(testkit::ReadFile(dir / "IN.mod"), c.output);
   }
 }
 
 TEST(ConversionRunTest, OneLineIsCopiedWhateverItHolds) {
-  ScopedTempDir dir;
+  testkit::ScopedTempDir dir;
   for (const std::string line : {"2 PLAC ,,,London", "2 DATE Circa 1850", "2 PLAC , , X"}) {
     SCOPED_TRACE(line);
-    WriteFile(dir / "ONE.ged", line + "\r\n");
+    testkit::WriteFile(dir / "ONE.ged", line + "\r\n");
     RunConversion({'D', 'Y'}, dir / "ONE.ged", dir / "ONE.mod", [] {});
-    EXPECT_EQ(ReadFile(dir / "ONE.mod"), line + "\r\n");
+    EXPECT_EQ(testkit::ReadFile(dir / "ONE.mod"), line + "\r\n");
   }
 }
 
@@ -176,27 +177,27 @@ TEST(ConversionRunTest, RefusedInputCreatesNoOutput) {
        "File is UTF-16 text, not supported"},
       {"missing", "-", "File not found"},
   };
-  ScopedTempDir dir;
+  testkit::ScopedTempDir dir;
   for (const RefusedCase& c : cases) {
     SCOPED_TRACE(c.why);
-    if (c.input != "-") WriteFile(dir / "IN.ged", c.input);
+    if (c.input != "-") testkit::WriteFile(dir / "IN.ged", c.input);
     EXPECT_EQ(RunFailure(kAddAndSplit, dir / "IN.ged", dir / "IN.mod"), c.message);
-    EXPECT_FALSE(console::FileExists(dir / "IN.mod"));
+    EXPECT_FALSE(testkit::FileExists(dir / "IN.mod"));
     std::remove((dir / "IN.ged").c_str());
   }
 }
 
 TEST(ConversionRunTest, AnOutputLeftFromEarlierIsOverwritten) {
-  ScopedTempDir dir;
-  WriteFile(dir / "FAMILY.ged", "0 HEAD\r\n2 PLAC London\r\n0 TRLR\r\n");
-  WriteFile(dir / "FAMILY.mod", Lines(kFamily));
+  testkit::ScopedTempDir dir;
+  testkit::WriteFile(dir / "FAMILY.ged", "0 HEAD\r\n2 PLAC London\r\n0 TRLR\r\n");
+  testkit::WriteFile(dir / "FAMILY.mod", Lines(kFamily));
   RunConversion({'A', 'N'}, dir / "FAMILY.ged", dir / "FAMILY.mod", [] {});
-  EXPECT_EQ(ReadFile(dir / "FAMILY.mod"), "0 HEAD\r\n2 PLAC ,,,London\r\n0 TRLR\r\n");
+  EXPECT_EQ(testkit::ReadFile(dir / "FAMILY.mod"), "0 HEAD\r\n2 PLAC ,,,London\r\n0 TRLR\r\n");
 }
 
 TEST(ConversionRunTest, AnOutputInAMissingDirectoryFailsAfterTheFirstLine) {
-  ScopedTempDir dir;
-  WriteFile(dir / "FAMILY.ged", Lines(kFamily));
+  testkit::ScopedTempDir dir;
+  testkit::WriteFile(dir / "FAMILY.ged", Lines(kFamily));
   EXPECT_EQ(RunFailure(kAddAndSplit, dir / "FAMILY.ged", dir / "gone/FAMILY.mod"),
             "Path not found");
 }
@@ -216,7 +217,7 @@ std::string LargeFamily(int individuals) {
 // "finished" when the run returned.
 std::string RunInChildWithFileSizeLimit(const std::string& in, const std::string& out,
                                         rlim_t limit) {
-  return InChildProcess([&]() -> std::string {
+  return testkit::InChildProcess([&]() -> std::string {
     ::signal(SIGXFSZ, SIG_IGN);
     const rlimit file_size{limit, limit};
     if (::setrlimit(RLIMIT_FSIZE, &file_size) != 0) return "setrlimit failed";
@@ -226,9 +227,9 @@ std::string RunInChildWithFileSizeLimit(const std::string& in, const std::string
 }
 
 TEST(ConversionRunTest, AWriteThatFailsNeverPassesAsAFinishedCopy) {
-  ScopedTempDir dir;
+  testkit::ScopedTempDir dir;
   const std::string family = LargeFamily(20000);  // several buffers' worth
-  WriteFile(dir / "FAMILY.ged", family);
+  testkit::WriteFile(dir / "FAMILY.ged", family);
   // The limit lies inside the first buffer written, in the last one, and
   // just short of the whole copy: the final flush on closing fails. Each
   // place line gets two commas.
@@ -237,28 +238,28 @@ TEST(ConversionRunTest, AWriteThatFailsNeverPassesAsAFinishedCopy) {
     SCOPED_TRACE(limit);
     EXPECT_EQ(RunInChildWithFileSizeLimit(dir / "FAMILY.ged", dir / "FAMILY.mod", limit),
               "Disk full");
-    EXPECT_LE(ReadFile(dir / "FAMILY.mod").size(), limit);
+    EXPECT_LE(testkit::ReadFile(dir / "FAMILY.mod").size(), limit);
   }
   // With the limit at the copy's exact size the run finishes.
   EXPECT_EQ(RunInChildWithFileSizeLimit(dir / "FAMILY.ged", dir / "FAMILY.mod", full_size),
             "finished");
-  EXPECT_EQ(ReadFile(dir / "FAMILY.mod").size(), full_size);
+  EXPECT_EQ(testkit::ReadFile(dir / "FAMILY.mod").size(), full_size);
 }
 
 TEST(ConversionRunTest, AnEndBetweenLinesLeavesTheInputUntouched) {
-  ScopedTempDir dir;
+  testkit::ScopedTempDir dir;
   const std::string family = LargeFamily(20000);
-  WriteFile(dir / "FAMILY.ged", family);
+  testkit::WriteFile(dir / "FAMILY.ged", family);
   int calls = 0;
   auto exit_on_third_call = [&calls] {
-    if (++calls == 3) throw console::ProgramEnd(0);
+    if (++calls == 3) throw base::ProgramEnd(0);
   };
   EXPECT_THROW(
       RunConversion(kAddAndSplit, dir / "FAMILY.ged", dir / "FAMILY.mod", exit_on_third_call),
-      console::ProgramEnd);
+      base::ProgramEnd);
   EXPECT_EQ(calls, 3);
-  EXPECT_EQ(ReadFile(dir / "FAMILY.ged"), family);
-  EXPECT_LT(ReadFile(dir / "FAMILY.mod").size(), family.size());
+  EXPECT_EQ(testkit::ReadFile(dir / "FAMILY.ged"), family);
+  EXPECT_LT(testkit::ReadFile(dir / "FAMILY.mod").size(), family.size());
 }
 
 }  // namespace

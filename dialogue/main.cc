@@ -7,11 +7,11 @@
 #include <new>
 #include <string>
 
-#include "console/command_interpreter.h"
 #include "console/console.h"
-#include "console/file_system.h"
 #include "console/terminal_ncurses.h"
 #include "dialogue/program.h"
+#include "dos/command_interpreter.h"
+#include "dos/file_system.h"
 
 namespace {
 
@@ -32,31 +32,31 @@ struct Outcome {
 
 std::string CurrentDirectory() {
   std::string path(4096, '\0');
-  if (getcwd(path.data(), path.size()) == nullptr) throw console::Failure("Path not found");
+  if (getcwd(path.data(), path.size()) == nullptr) throw base::Failure("Path not found");
   path.resize(path.find('\0'));
   return path;
 }
 
 [[noreturn]] void RunProgram(console::Console& console) {
   try {
-    console::FileSystem files(CurrentDirectory(), HomeDirectory());
-    console::CommandInterpreter interpreter(files);
+    dos::FileSystem files(CurrentDirectory(), HomeDirectory());
+    dos::CommandInterpreter interpreter(files);
     dialogue::Program program(console, files, interpreter);
     program.Run();
   } catch (const std::bad_alloc&) {
-    throw console::Failure("Out of memory");
+    throw base::Failure("Out of memory");
   }
 }
 
 Outcome RunDialogue(console::Console& console) {
   try {
     RunProgram(console);
-  } catch (const console::ProgramEnd& end) {
+  } catch (const base::ProgramEnd& end) {
     return {end.status(), ""};
-  } catch (const console::Failure& failure) {
+  } catch (const base::Failure& failure) {
     try {
       return {kStatusFailed, console.ReportError(failure)};
-    } catch (const console::ProgramEnd& end) {
+    } catch (const base::ProgramEnd& end) {
       return {end.status(), failure.what()};
     }
   }

@@ -2,12 +2,12 @@
 
 #include <array>
 
+#include "base/text.h"
 #include "chooser/chooser.h"
-#include "console/text.h"
 #include "conversion/conversion_run.h"
-#include "conversion/result_naming.h"
-#include "dialogue/frame.h"
-#include "dialogue/key_question.h"
+#include "naming/result_naming.h"
+#include "screens/frame.h"
+#include "screens/key_question.h"
 
 namespace dialogue {
 namespace {
@@ -54,8 +54,8 @@ std::string NormalisePath(std::string path) {
   return path;
 }
 
-Program::Program(console::Console& console, console::FileSystem& files,
-                 console::CommandInterpreter& interpreter)
+Program::Program(console::Console& console, dos::FileSystem& files,
+                 dos::CommandInterpreter& interpreter)
     : console_(console), files_(files), interpreter_(interpreter) {}
 
 void Program::PrintAt(int row, int column, std::string_view text) {
@@ -63,10 +63,10 @@ void Program::PrintAt(int row, int column, std::string_view text) {
   console_.PrintLine(text);
 }
 
-void Program::Exit() { throw console::ProgramEnd(0); }
+void Program::Exit() { throw base::ProgramEnd(0); }
 
 void Program::DrawScreenFrame() {
-  DrawFrame(console_, ExitOnlyLabels(), settings_.title, settings_.marker);
+  screens::DrawFrame(console_, screens::ExitOnlyLabels(), settings_.title, settings_.marker);
 }
 
 void Program::Run() {
@@ -80,14 +80,14 @@ void Program::ShowIntroduction() {
   for (const auto& [row, text] : kIntroduction) PrintAt(row, 6, text);
   PrintAt(20, 3, kDistributionNotice[0]);
   PrintAt(21, 3, kDistributionNotice[1]);
-  settings_.yes_no = AskKey(console_, 17, 38, "Y", "N");
+  settings_.yes_no = screens::AskKey(console_, 17, 38, "Y", "N");
   if (settings_.yes_no == "N") Exit();
 }
 
 void Program::AskMode() {
   PrintAt(4, 6, "Do you want to ADD or DELETE leading commas in place lines");
   PrintAt(5, 6, "of the GEDCOM file? (A/D)");
-  settings_.mode = AskKey(console_, 5, 36, "A", "D");
+  settings_.mode = screens::AskKey(console_, 5, 36, "A", "D");
   const bool add = settings_.mode == "A";
   // The word covers the echoed letter; the new title shows from the next
   // frame on.
@@ -97,7 +97,7 @@ void Program::AskMode() {
 
 void Program::AskSplit() {
   for (const auto& [row, text] : kSplitQuestion) PrintAt(row, 6, text);
-  settings_.split = AskKey(console_, 8, 66, "Y", "N");
+  settings_.split = screens::AskKey(console_, 8, 66, "Y", "N");
 }
 
 void Program::AskPath() {
@@ -119,7 +119,7 @@ namespace {
 // The chosen entry's name without its trailing blanks: the base name of the
 // pass's files.
 std::string ChosenName(const chooser::FileTable& table) {
-  return console::RemoveTrailingBlanks(table.at(table.chosen).name);
+  return base::RemoveTrailingBlanks(table.at(table.chosen).name);
 }
 
 }  // namespace
@@ -132,13 +132,13 @@ void Program::ConvertChosenFile() {
 }
 
 void Program::NameTheResult() {
-  const conversion::ScreenHooks hooks{
+  const naming::ScreenHooks hooks{
       [this] { DrawScreenFrame(); },
       [this](int row, int column, std::string_view first, std::string_view second) {
-        return AskKey(console_, row, column, first, second);
+        return screens::AskKey(console_, row, column, first, second);
       }};
   settings_.yes_no =
-      conversion::NameResult(console_, interpreter_, hooks, settings_.path, ChosenName(table_));
+      naming::NameResult(console_, interpreter_, hooks, settings_.path, ChosenName(table_));
   if (settings_.yes_no == "N") settings_.marker = kFinishMarker;
 }
 

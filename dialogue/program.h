@@ -7,10 +7,10 @@
 #include <string>
 
 #include "chooser/file_table.h"
-#include "console/command_interpreter.h"
 #include "console/console.h"
-#include "console/file_system.h"
 #include "dialogue/session.h"
+#include "dos/command_interpreter.h"
+#include "dos/file_system.h"
 
 namespace dialogue {
 
@@ -20,12 +20,11 @@ std::string NormalisePath(std::string path);
 
 class Program {
  public:
-  Program(console::Console& console, console::FileSystem& files,
-          console::CommandInterpreter& interpreter);
+  Program(console::Console& console, dos::FileSystem& files, dos::CommandInterpreter& interpreter);
 
-  // Runs the whole dialogue. Always ends by throwing console::ProgramEnd
+  // Runs the whole dialogue. Always ends by throwing base::ProgramEnd
   // (status 0 for the answer "N" and when the user wants no further file);
-  // a failed operation throws console::Failure.
+  // a failed operation throws base::Failure.
   [[noreturn]] void Run();
 
   const SessionSettings& settings() const { return settings_; }
@@ -44,8 +43,8 @@ class Program {
   [[noreturn]] void Exit();
 
   console::Console& console_;
-  console::FileSystem& files_;
-  console::CommandInterpreter& interpreter_;
+  dos::FileSystem& files_;
+  dos::CommandInterpreter& interpreter_;
   SessionSettings settings_;
   chooser::FileTable table_;
 };

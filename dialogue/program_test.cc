@@ -2,15 +2,16 @@
 
 #include <gtest/gtest.h>
 
-#include "console/scripted_terminal.h"
-#include "console/test_util.h"
-#include "dialogue/frame.h"
+#include "screens/frame.h"
+#include "testkit/files.h"
+#include "testkit/terminal/fixed_clock.h"
+#include "testkit/terminal/scripted_terminal.h"
 
 namespace dialogue {
 namespace {
 
-using console::ReadFile;
-using console::WriteFile;
+using testkit::ReadFile;
+using testkit::WriteFile;
 
 TEST(NormalisePathTest, Table) {
   const struct {
@@ -33,7 +34,7 @@ class ProgramTest : public ::testing::Test {
   int Run() {
     try {
       program_.Run();
-    } catch (const console::ProgramEnd& end) {
+    } catch (const base::ProgramEnd& end) {
       return end.status();
     }
   }
@@ -42,12 +43,12 @@ class ProgramTest : public ::testing::Test {
     return terminal_.snapshots().at(i);
   }
 
-  console::ScopedTempDir dir_;
-  console::ScriptedTerminal terminal_;
-  console::FixedClock clock_{"12-22-2026", "09:41:05"};
+  testkit::ScopedTempDir dir_;
+  testkit::ScriptedTerminal terminal_;
+  testkit::FixedClock clock_{"12-22-2026", "09:41:05"};
   console::Console console_{terminal_, clock_};
-  console::FileSystem files_{dir_.path(), dir_.path()};
-  console::CommandInterpreter interpreter_{files_};
+  dos::FileSystem files_{dir_.path(), dir_.path()};
+  dos::CommandInterpreter interpreter_{files_};
   Program program_{console_, files_, interpreter_};
 };
 
@@ -56,8 +57,8 @@ TEST_F(ProgramTest, IntroductionShowsItsTextAndEndsOnN) {
   EXPECT_EQ(Run(), 0);
   const console::Screen& intro = Snapshot(0);
   EXPECT_EQ(intro.RowText(1),
-            HeaderBar("12-22-2026", "09:41:05",
-                      "Insert/Delete Commas in Place Lines of GEDCOM File", "PLACEFIX"));
+            screens::HeaderBar("12-22-2026", "09:41:05",
+                               "Insert/Delete Commas in Place Lines of GEDCOM File", "PLACEFIX"));
   EXPECT_EQ(intro.TrimmedText(3, 6),
             "This program allows you to modify the place format of GEDCOM files");
   EXPECT_EQ(intro.TrimmedText(4, 6),
@@ -111,8 +112,8 @@ TEST_F(ProgramTest, DeleteModeShowsDeleteOverTheEcho) {
 TEST_F(ProgramTest, WholePassConvertsTheChosenFileAndStartsTheNextPassAfresh) {
   const std::string original =
       "0 HEAD\r\n2 PLAC Christchurch,New Zealand\r\n2 DATE Circa 1850\r\n0 TRLR\r\n";
-  WriteFile(dir_ / "FAMILY.GED", original);
-  WriteFile(dir_ / "OTHER.GED", "0 HEAD\r\n0 TRLR\r\n");
+  testkit::WriteFile(dir_ / "FAMILY.GED", original);
+  testkit::WriteFile(dir_ / "OTHER.GED", "0 HEAD\r\n0 TRLR\r\n");
   terminal_.Type("yan\r").Snapshot().Type("1").Type("n").Type("y").Snapshot().PressExitKey();
   EXPECT_EQ(Run(), 0);
   const console::Screen& page = Snapshot(0);
@@ -120,11 +121,11 @@ TEST_F(ProgramTest, WholePassConvertsTheChosenFileAndStartsTheNextPassAfresh) {
   EXPECT_EQ(page.TrimmedText(2, 10), "GEDCOM files found in path");
   EXPECT_EQ(page.TextAt(4, 1, 19), " 1     FAMILY      ");
   EXPECT_EQ(page.TextAt(6, 1, 19), " 2     OTHER       ");
-  EXPECT_EQ(ReadFile(dir_ / "FAMILY.old"), original);
-  EXPECT_EQ(ReadFile(dir_ / "FAMILY.ged"),
+  EXPECT_EQ(testkit::ReadFile(dir_ / "FAMILY.old"), original);
+  EXPECT_EQ(testkit::ReadFile(dir_ / "FAMILY.ged"),
             "0 HEAD\r\n2 PLAC ,,Christchurch,New Zealand\r\n2 DATE ABT   1850\r\n0 TRLR\r\n");
-  EXPECT_FALSE(console::FileExists(dir_ / "FAMILY.mod"));
-  EXPECT_FALSE(console::FileExists(dir_ / "DIRECT.DIR"));
+  EXPECT_FALSE(testkit::FileExists(dir_ / "FAMILY.mod"));
+  EXPECT_FALSE(testkit::FileExists(dir_ / "DIRECT.DIR"));
   // The second pass asks again under the start-up title.
   const console::Screen& next = Snapshot(1);
   EXPECT_EQ(next.TextAt(1, 14, 50), "Insert/Delete Commas in Place Lines of GEDCOM File");

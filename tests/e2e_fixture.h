@@ -18,39 +18,12 @@
 
 #include <gtest/gtest.h>
 
+#include "testkit/files.h"
 #include "tmux_session.h"
 
 namespace e2e {
 
 inline constexpr const char* kContinueQuestion = "Do you want to continue? (Y/N)";
-
-// A fresh directory for one test's files, removed afterwards.
-class TempDirectory {
- public:
-  TempDirectory() {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern =
-        std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/placefix-e2e-XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-  }
-  ~TempDirectory() { std::filesystem::remove_all(path_); }
-  TempDirectory(const TempDirectory&) = delete;
-  TempDirectory& operator=(const TempDirectory&) = delete;
-
-  const std::string& path() const { return path_; }
-
-  // The contents of file `name` of the directory; "" when it is missing.
-  std::string Read(const std::string& name) const {
-    std::ifstream file(path_ + "/" + name, std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-  }
-
- private:
-  std::string path_;
-};
 
 class PlacefixInTerminal : public ::testing::Test {
  protected:
@@ -91,16 +64,20 @@ class PlacefixInTerminal : public ::testing::Test {
       return false;
     })) << "the shell does not echo or run typed commands:\n"
         << session.Picture();
-    const std::string before = directory_.Read("stty.before");
+    const std::string before = ReadScratch("stty.before");
     EXPECT_FALSE(before.empty());
-    EXPECT_EQ(directory_.Read("stty.after"), before) << "the terminal's modes were not restored";
+    EXPECT_EQ(ReadScratch("stty.after"), before) << "the terminal's modes were not restored";
   }
 
-  pid_t PlacefixPid() const {
-    return static_cast<pid_t>(std::stol(directory_.Read("placefix.pid")));
+  pid_t PlacefixPid() const { return static_cast<pid_t>(std::stol(ReadScratch("placefix.pid"))); }
+
+  // The contents of file `name` of the test directory; "" when it is missing.
+  std::string ReadScratch(const std::string& name) const {
+    const std::string path = directory_ / name;
+    return testkit::FileExists(path) ? testkit::ReadFile(path) : "";
   }
 
-  TempDirectory directory_;
+  testkit::ScopedTempDir directory_;
 };
 
 }  // namespace e2e

@@ -50,7 +50,7 @@ std::string Join(const std::vector<std::string>& lines, const std::string& line_
 class PassInTerminal : public PlacefixInTerminal {
  protected:
   void Write(const std::string& name, const std::string& contents) {
-    std::ofstream(directory_.path() + "/" + name, std::ios::binary) << contents;
+    testkit::WriteFile(directory_ / name, contents);
   }
 
   // Every file of the test directory but the shell's bookkeeping, with what
@@ -60,7 +60,7 @@ class PassInTerminal : public PlacefixInTerminal {
     for (const auto& entry : std::filesystem::directory_iterator(directory_.path())) {
       const std::string name = entry.path().filename().string();
       if (name.rfind("stty.", 0) == 0 || name.rfind("placefix.", 0) == 0) continue;
-      files[name] = directory_.Read(name);
+      files[name] = ReadScratch(name);
     }
     return files;
   }
@@ -222,7 +222,7 @@ TEST_F(PassInTerminal, AFileThatCannotBeConvertedEndsInTheErrorReport) {
       << picture;
   session.Press({"x"});
   ExpectStatus(session, 1);
-  const std::string error = directory_.Read("placefix.err");
+  const std::string error = ReadScratch("placefix.err");
   EXPECT_EQ(error.rfind("File is UTF-16 text, not supported in module PLACEFIX at address ", 0), 0u)
       << error;
   EXPECT_EQ(Files().count("WIDE.mod"), 0u);

@@ -157,7 +157,7 @@ TEST_F(PlacefixInTerminal, RefusesAnUnfitTerminalAndLeavesItAlone) {
     TmuxSession session(c.columns, c.rows, directory_.path());
     StartPlacefix(session, c.redirection);
     ExpectStatus(session, 2);
-    const std::string error = directory_.Read("placefix.err");
+    const std::string error = ReadScratch("placefix.err");
     EXPECT_NE(error.find(c.message), std::string::npos) << error;
     EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1) << "one line: " << error;
     ExpectTerminalGivenBack(session);

@@ -4,14 +4,14 @@
 
 #include <string>
 
-#include "console/test_util.h"
+#include "testkit/checks.h"
 
 namespace transforms {
 namespace {
 
 // Test lines are written with '_' for each blank, so that trailing blanks
 // show.
-std::string Line(std::string text) { return console::WithBlanks(std::move(text)); }
+std::string Line(std::string text) { return testkit::WithBlanks(std::move(text)); }
 
 struct SplitCase {
   const char* why;

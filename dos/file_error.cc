@@ -1,0 +1,42 @@
+#include "dos/file_error.h"
+
+#include <cerrno>
+
+namespace dos {
+
+std::string FileErrorMessage(int error_number) {
+  switch (error_number) {
+    case ENOENT:
+      return "File not found";
+    case ENOTDIR:
+      return "Path not found";
+    case EACCES:
+    case EPERM:
+    case EROFS:
+      return "Permission denied";
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+      return "Disk full";
+    case EMFILE:
+    case ENFILE:
+      return "Too many files";
+    case ENAMETOOLONG:
+    case EINVAL:
+      return "Bad file name";
+    case EISDIR:
+    case EEXIST:
+    case EBUSY:
+      return "Path/File access error";
+    case ENOMEM:
+      return "Out of memory";
+    default:
+      return "Device I/O error";
+  }
+}
+
+[[noreturn]] void FailWithErrno(int error_number, base::SourceLocation where) {
+  throw base::Failure(FileErrorMessage(error_number), where);
+}
+
+}  // namespace dos

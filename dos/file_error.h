@@ -1,0 +1,23 @@
+// The one place where an errno value becomes the program's message for a
+// failed file operation.
+#ifndef PLACEFIX_DOS_FILE_ERROR_H_
+#define PLACEFIX_DOS_FILE_ERROR_H_
+
+#include <string>
+
+#include "base/failure.h"
+
+namespace dos {
+
+// The program's message for `error_number` ("File not found", "Path not
+// found", "Permission denied", "Disk full", ...).
+std::string FileErrorMessage(int error_number);
+
+// Throws base::Failure with FileErrorMessage(error_number), located where
+// it is called.
+[[noreturn]] void FailWithErrno(int error_number,
+                                base::SourceLocation where = base::SourceLocation::current());
+
+}  // namespace dos
+
+#endif  // PLACEFIX_DOS_FILE_ERROR_H_

@@ -1,0 +1,229 @@
+// The POSIX side of the DOS file names: directory walks, case-insensitive
+// matching, the scratch directory for the listing file, and renames that
+// never replace a file.
+#include "dos/file_system.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <optional>
+
+#include "base/failure.h"
+#include "base/text.h"
+#include "dos/directory_names.h"
+#include "dos/file_error.h"
+
+namespace dos {
+namespace {
+
+constexpr std::string_view kListingName = "DIRECT.DIR";
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+// `name` inside host directory `dir`; `dir` itself when `name` is empty.
+std::string Join(const std::string& dir, std::string_view name) {
+  if (name.empty()) return dir;
+  if (!dir.empty() && dir.back() == '/') return dir + std::string(name);
+  return dir + "/" + std::string(name);
+}
+
+// The names in host directory `dir` except "." and "..", sorted byte-wise;
+// nullopt when it cannot be read.
+std::optional<std::vector<std::string>> ReadDirectory(const std::string& dir) {
+  DIR* stream = opendir(dir.c_str());
+  if (stream == nullptr) return std::nullopt;
+  std::vector<std::string> names;
+  while (const dirent* entry = readdir(stream)) {
+    const std::string_view name = entry->d_name;
+    if (name != "." && name != "..") names.emplace_back(name);
+  }
+  closedir(stream);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+bool IsDirectory(const std::string& host_path) {
+  struct stat status;
+  return stat(host_path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+// The name of the subdirectory of `dir` that `component` names: the exact
+// spelling, else the first in byte order that differs only in case. Fails
+// with "Path not found".
+std::string MatchDirectory(const std::string& dir, std::string_view component) {
+  if (IsDirectory(Join(dir, component))) return std::string(component);
+  for (const std::string& name : ReadDirectory(dir).value_or(std::vector<std::string>())) {
+    if (EqualsIgnoringCase(name, component) && IsDirectory(Join(dir, name))) return name;
+  }
+  throw base::Failure("Path not found");
+}
+
+std::string MakeScratchDirectory() {
+  const char* tmpdir = std::getenv("TMPDIR");
+  const std::string parent = (tmpdir != nullptr && *tmpdir != '\0') ? tmpdir : "/tmp";
+  std::string pattern = Join(parent, "placefix-listing-XXXXXX");
+  if (mkdtemp(pattern.data()) == nullptr) throw base::Failure(FileErrorMessage(errno));
+  return pattern;
+}
+
+std::string RenameFailed(int error_number) {
+  return "the file system refused the rename: " + FileErrorMessage(error_number);
+}
+
+// Renames `from` to `to` unless `to` exists; returns "" or why not.
+std::string RenameWithoutReplacing(const std::string& from, const std::string& to,
+                                   const std::string& exists_message) {
+  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return "";
+  if (errno == EEXIST) return exists_message;
+  if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return RenameFailed(errno);
+  // A file system that cannot rename without replacing: a hard link fails on
+  // an existing name as well, and the old name is removed after it.
+  if (link(from.c_str(), to.c_str()) != 0)
+    return errno == EEXIST ? exists_message : RenameFailed(errno);
+  if (unlink(from.c_str()) != 0) {
+    const int error_number = errno;
+    unlink(to.c_str());
+    return RenameFailed(error_number);
+  }
+  return "";
+}
+
+std::string LastPart(std::string_view dos_name) {
+  const std::size_t separator = dos_name.find_last_of("\\/:");
+  return std::string(separator == std::string_view::npos ? dos_name
+                                                         : dos_name.substr(separator + 1));
+}
+
+}  // namespace
+
+struct FileSystem::Place {
+  std::string directory;
+  std::string name;
+};
+
+FileSystem::FileSystem(std::string current_dir, std::string home_dir)
+    : current_dir_(std::move(current_dir)),
+      home_dir_(std::move(home_dir)),
+      scratch_dir_(MakeScratchDirectory()) {}
+
+FileSystem::~FileSystem() {
+  for (const std::string& name : ReadDirectory(scratch_dir_).value_or(std::vector<std::string>())) {
+    unlink(Join(scratch_dir_, name).c_str());
+  }
+  rmdir(scratch_dir_.c_str());
+}
+
+FileSystem::Place FileSystem::Locate(std::string_view dos_name) const {
+  if (EqualsIgnoringCase(dos_name, kListingName)) return {scratch_dir_, std::string(kListingName)};
+  // 1. Where the path starts.
+  std::string dir = current_dir_;
+  if (dos_name.size() >= 2 && IsAsciiLetter(dos_name[0]) && dos_name[1] == ':') {
+    dir = "/";
+    dos_name.remove_prefix(2);
+  } else if (!dos_name.empty() && dos_name[0] == '~' &&
+             (dos_name.size() == 1 || IsSeparator(dos_name[1]))) {
+    dir = home_dir_;
+    dos_name.remove_prefix(1);
+  } else if (!dos_name.empty() && IsSeparator(dos_name[0])) {
+    dir = "/";
+  }
+  // 2. Each directory of the path, matched in any case; the last part is the name.
+  std::size_t separator;
+  while ((separator = dos_name.find_first_of("\\/")) != std::string_view::npos) {
+    const std::string_view component = dos_name.substr(0, separator);
+    dos_name.remove_prefix(separator + 1);
+    if (component.empty() || component == ".") continue;
+    dir = Join(dir, component == ".." ? std::string("..") : MatchDirectory(dir, component));
+  }
+  return {dir, std::string(dos_name)};
+}
+
+std::string FileSystem::HostPath(std::string_view dos_name) const {
+  const Place place = Locate(dos_name);
+  if (place.name.empty()) return place.directory;
+  const DirectoryNames names(ReadDirectory(place.directory).value_or(std::vector<std::string>()));
+  return Join(place.directory, names.Resolve(place.name));
+}
+
+void FileSystem::Delete(std::string_view dos_name) const {
+  const std::string host_path = HostPath(dos_name);
+  if (unlink(host_path.c_str()) == 0) return;
+  throw base::Failure(errno == ENOENT ? "File not found" : "Path/File access error");
+}
+
+Listing FileSystem::ListGedFiles(std::string_view dos_pattern) const {
+  const Place place = Locate(dos_pattern);
+  const std::string pattern = place.name.empty() ? "*" : place.name;
+  const std::optional<std::vector<std::string>> entries = ReadDirectory(place.directory);
+  if (!entries) throw base::Failure("Path not found");
+  const DirectoryNames names(*entries);
+  Listing listing{place.directory, {}};
+  for (const std::string& name : *entries) {
+    if (!HasExtension(name, "ged")) continue;
+    const DosName dos_name = names.ListedName(name);
+    if (!MatchesWildcard(pattern, dos_name.Text()) && !MatchesWildcard(pattern, name)) continue;
+    struct stat status;
+    if (stat(Join(place.directory, name).c_str(), &status) != 0) continue;  // e.g. a dangling link
+    const bool is_directory = S_ISDIR(status.st_mode);
+    listing.files.push_back(ListedFile{
+        name, dos_name, is_directory,
+        is_directory ? 0 : static_cast<std::uintmax_t>(status.st_size), status.st_mtime});
+  }
+  std::sort(listing.files.begin(), listing.files.end(),
+            [](const ListedFile& a, const ListedFile& b) {
+              return a.dos_name.Text() < b.dos_name.Text();
+            });
+  return listing;
+}
+
+void FileSystem::WriteFile(std::string_view dos_name, std::string_view contents) const {
+  const std::string host_path = HostPath(dos_name);
+  const int fd = open(host_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) throw base::Failure(FileErrorMessage(errno));
+  while (!contents.empty()) {
+    const ssize_t written = write(fd, contents.data(), contents.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) {
+      const int error_number = written < 0 ? errno : ENOSPC;
+      close(fd);
+      throw base::Failure(FileErrorMessage(error_number));
+    }
+    contents.remove_prefix(static_cast<std::size_t>(written));
+  }
+  if (close(fd) != 0) throw base::Failure(FileErrorMessage(errno));
+}
+
+std::string FileSystem::Rename(std::string_view dos_source, std::string_view new_name) const {
+  if (std::string problem = NewNameProblem(new_name); !problem.empty()) return problem;
+  const std::string shown_source = base::UpperCase(LastPart(dos_source));
+  const std::string exists_message =
+      "a file named " + base::UpperCase(new_name) + " already exists";
+  Place place;
+  try {
+    place = Locate(dos_source);
+  } catch (const base::Failure&) {
+    return "the directory of " + shown_source + " was not found";
+  }
+  const DirectoryNames names(ReadDirectory(place.directory).value_or(std::vector<std::string>()));
+  const std::string source = Join(place.directory, names.Resolve(place.name));
+  struct stat status;
+  if (place.name.empty() || lstat(source.c_str(), &status) != 0) {
+    if (!place.name.empty() && errno != ENOENT) return RenameFailed(errno);
+    return "the file " + shown_source + " was not found";
+  }
+  if (S_ISDIR(status.st_mode)) return shown_source + " is a directory, not a file";
+  const std::string target = names.Resolve(new_name);
+  if (names.Contains(target) || names.FindIgnoringCase(new_name)) return exists_message;
+  return RenameWithoutReplacing(source, Join(place.directory, target), exists_message);
+}
+
+}  // namespace dos

@@ -1,0 +1,323 @@
+#include "dos/sequential_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+
+#include "base/failure.h"
+#include "dos/file_error.h"
+
+namespace dos {
+namespace {
+
+constexpr char kEndOfFile = 26;
+constexpr std::size_t kSmallestRead = 4;  // enough for any byte-order mark
+constexpr const char* kClosedFile = "Bad file name or number";
+
+// The buffer is searched for special bytes in blocks of this many bytes, a
+// bit for each byte.
+constexpr std::size_t kBlock = 64;
+
+#if defined(__SSE2__)
+
+// Bit i set when byte i of the sixteen at `p` is special: CR, LF, NUL or 26,
+// the bytes that end the characters of a line.
+std::uint64_t SpecialBits16(const char* p) {
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i line_ends = _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r')),
+                                         _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')));
+  const __m128i others = _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_setzero_si128()),
+                                      _mm_cmpeq_epi8(bytes, _mm_set1_epi8(kEndOfFile)));
+  return static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_or_si128(line_ends, others)));
+}
+
+// Bit i set when byte i of the kBlock bytes at `p` is special.
+std::uint64_t SpecialBits(const char* p) {
+  return SpecialBits16(p) | SpecialBits16(p + 16) << 16 | SpecialBits16(p + 32) << 32 |
+         SpecialBits16(p + 48) << 48;
+}
+
+#else
+
+// The bytes that end the characters of a line: CR, LF, NUL and 26.
+constexpr bool IsSpecial(char c) { return c == '\r' || c == '\n' || c == '\0' || c == kEndOfFile; }
+
+// Bit i set when byte i of the kBlock bytes at `p` is special.
+std::uint64_t SpecialBits(const char* p) {
+  std::uint64_t bits = 0;
+  for (std::size_t i = 0; i < kBlock; ++i) bits |= std::uint64_t{IsSpecial(p[i])} << i;
+  return bits;
+}
+
+#endif
+
+// "UTF-16" or "UTF-32" when `start` opens with that byte-order mark; "" for
+// everything the program reads byte for byte.
+std::string_view WideEncoding(std::string_view start) {
+  using namespace std::string_view_literals;
+  if (start.starts_with("\xFF\xFE\0\0"sv) || start.starts_with("\0\0\xFE\xFF"sv)) return "UTF-32";
+  if (start.starts_with("\xFF\xFE"sv) || start.starts_with("\xFE\xFF"sv)) return "UTF-16";
+  return "";
+}
+
+// The error an open of `host_path` that failed with `error_number` stands
+// for: a missing directory on the way is a missing path, not a missing file.
+int OpenError(const std::string& host_path, int error_number) {
+  if (error_number != ENOENT) return error_number;
+  const auto slash = host_path.find_last_of('/');
+  if (slash == std::string::npos) return error_number;
+  const std::string directory = slash == 0 ? "/" : host_path.substr(0, slash);
+  struct stat status;
+  const bool directory_exists = ::stat(directory.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+  return directory_exists ? error_number : ENOTDIR;
+}
+
+// Reads up to `size` bytes, retrying after a signal; 0 at the end of data.
+std::size_t ReadSome(int fd, char* into, std::size_t size) {
+  for (;;) {
+    const ssize_t got = ::read(fd, into, size);
+    if (got >= 0) return static_cast<std::size_t>(got);
+    if (errno != EINTR) FailWithErrno(errno);
+  }
+}
+
+// Writes all `size` bytes: a short write goes on with the rest, a write that
+// makes no progress fails.
+void WriteAll(int fd, const char* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t put = ::write(fd, data, size);
+    if (put < 0 && errno == EINTR) continue;
+    if (put < 0) FailWithErrno(errno);
+    if (put == 0) FailWithErrno(ENOSPC);
+    data += put;
+    size -= static_cast<std::size_t>(put);
+  }
+}
+
+}  // namespace
+
+InputFile::InputFile(const std::string& host_path, std::size_t read_size)
+    : read_size_(std::max(read_size, kSmallestRead)),
+      // A line that is kept is never longer than kLongestText; at most
+      // kSmallestRead bytes are ever left unread before a read.
+      // kBlock more bytes let the search read a whole block at the end.
+      buffer_(std::make_unique<char[]>(kLongestText + kSmallestRead + read_size_ + kBlock)) {
+  fd_ = ::open(host_path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd_ < 0) FailWithErrno(OpenError(host_path, errno));
+  try {
+    Start();
+  } catch (...) {
+    ::close(fd_);
+    throw;
+  }
+}
+
+// Takes in the first bytes, enough to tell a byte-order mark, refuses the
+// wide encodings and finds whether the file holds a line at all.
+void InputFile::Start() {
+  struct stat status;
+  if (::fstat(fd_, &status) != 0) FailWithErrno(errno);
+  if (S_ISDIR(status.st_mode)) FailWithErrno(EISDIR);
+  while (end_ < kSmallestRead && Refill()) {
+  }
+  const std::string_view encoding = WideEncoding(std::string_view(buffer_.get(), end_));
+  if (!encoding.empty())
+    throw base::Failure("File is " + std::string(encoding) + " text, not supported");
+  FindWhetherEnded();
+}
+
+InputFile::~InputFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+// Reads more bytes behind those read so far. The line being read, then the
+// bytes not yet looked at, move to the front of the buffer first; all other
+// bytes are let go.
+bool InputFile::Refill() {
+  if (data_ended_) return false;
+  const std::size_t kept = line_to_ - line_from_;
+  const std::size_t unread = end_ - next_;
+  std::memmove(buffer_.get(), buffer_.get() + line_from_, kept);
+  std::memmove(buffer_.get() + kept, buffer_.get() + next_, unread);
+  line_from_ = 0;
+  line_to_ = next_ = kept;
+  end_ = kept + unread;
+  block_ = kNoBlock;  // the bytes have moved
+  const std::size_t got = ReadSome(fd_, buffer_.get() + end_, read_size_);
+  end_ += got;
+  data_ended_ = got == 0;
+  return !data_ended_;
+}
+
+// The position of the first special byte from next_ on, or end_. The bits
+// of one block are kept from call to call, so that the lines of a block
+// are found without searching the block again.
+std::size_t InputFile::NextSpecial() {
+  std::size_t base = next_;
+  const std::size_t offset = next_ - block_;  // huge when next_ < block_
+  if (offset < kBlock) {
+    const std::uint64_t ahead = block_specials_ >> offset;
+    if (ahead != 0) return next_ + static_cast<std::size_t>(__builtin_ctzll(ahead));
+    base = block_ + kBlock;
+  }
+  for (; base < end_; base += kBlock) {
+    block_ = base;
+    block_specials_ = SpecialBits(buffer_.get() + base);
+    // Bytes from end_ on are not data (the buffer has kBlock bytes of slack).
+    if (end_ - base < kBlock) block_specials_ &= (std::uint64_t{1} << (end_ - base)) - 1;
+    if (block_specials_ != 0)
+      return base + static_cast<std::size_t>(__builtin_ctzll(block_specials_));
+  }
+  return end_;
+}
+
+// The next byte that is not NUL, without taking it; false at the end of data.
+bool InputFile::PeekPastNulBytes(char& next) {
+  for (;;) {
+    if (next_ == end_ && !Refill()) return false;
+    if (buffer_[next_] != '\0') break;
+    ++next_;
+  }
+  next = buffer_[next_];
+  return true;
+}
+
+// No line follows when the data ends or a byte 26 comes before any other
+// byte; nothing after a byte 26 is read.
+void InputFile::FindWhetherEnded() {
+  char next;
+  ended_ = !PeekPastNulBytes(next) || next == kEndOfFile;
+}
+
+std::string_view InputFile::ReadLineView() {
+  CheckOpen();
+  if (ended_) throw base::Failure("Input past end of file");
+  line_from_ = line_to_ = next_;
+  for (;;) {
+    const char* unread = buffer_.get() + next_;
+    const std::size_t count = NextSpecial() - next_;
+    // Behind a NUL byte the line's characters move up to close the gap.
+    if (line_to_ != next_) std::memmove(buffer_.get() + line_to_, unread, count);
+    line_to_ += count;
+    next_ += count;
+    if (line_to_ - line_from_ > kLongestText) throw base::Failure("Out of string space");
+    if (next_ == end_) {
+      if (Refill()) continue;
+      ended_ = true;  // the last line, without line end
+      break;
+    }
+    const char c = buffer_[next_++];
+    if (c == '\0') continue;
+    if (c == kEndOfFile) {
+      ended_ = true;
+      break;
+    }
+    TakeLineEnd(c);
+    FindWhetherEnded();
+    break;
+  }
+  first_line_read_ = true;
+  return std::string_view(buffer_.get() + line_from_, line_to_ - line_from_);
+}
+
+// After `end`, a CR or an LF just taken: a CR takes an LF right behind it
+// (NUL bytes between them dropped) into the same line end.
+void InputFile::TakeLineEnd(char end) {
+  std::string_view line_end = "\n";
+  char next;
+  if (end == '\r') {
+    line_end = "\r";
+    if (PeekPastNulBytes(next) && next == '\n') {
+      ++next_;
+      line_end = "\r\n";
+    }
+  }
+  if (!first_line_read_) first_line_end_ = line_end;
+}
+
+void InputFile::Close() {
+  CheckOpen();
+  const int fd = fd_;
+  fd_ = -1;
+  if (::close(fd) != 0) FailWithErrno(errno);
+}
+
+void InputFile::CheckOpen() const {
+  if (fd_ < 0) FailClosed();
+}
+
+void InputFile::FailClosed() { throw base::Failure(kClosedFile); }
+
+OutputFile::OutputFile(const std::string& host_path, std::size_t buffer_size)
+    : capacity_(std::max<std::size_t>(buffer_size, 1)),
+      buffer_(std::make_unique<char[]>(capacity_ + 2)) {
+  fd_ = ::open(host_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  // Creating a file, a missing name is always a missing directory.
+  if (fd_ < 0) FailWithErrno(errno == ENOENT ? ENOTDIR : errno);
+  struct stat status;
+  if (::fstat(fd_, &status) != 0) {
+    const int error_number = errno;
+    ::close(fd_);
+    FailWithErrno(error_number);
+  }
+  syncable_ = S_ISREG(status.st_mode);
+}
+
+OutputFile::~OutputFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+void OutputFile::set_line_end(std::string_view line_end) {
+  if (line_end != "\r\n" && line_end != "\r" && line_end != "\n")
+    throw base::Failure("Illegal function call");
+  line_end_size_ = line_end.size();
+  std::memcpy(line_end_, line_end.data(), line_end_size_);
+}
+
+void OutputFile::WriteLineInParts(std::string_view text) {
+  CheckOpen();
+  Put(text.data(), text.size());
+  Put(line_end_, line_end_size_);
+}
+
+void OutputFile::Put(const char* data, std::size_t size) {
+  while (size > capacity_ - used_) {
+    const std::size_t room = capacity_ - used_;
+    std::memcpy(buffer_.get() + used_, data, room);
+    used_ += room;
+    data += room;
+    size -= room;
+    Flush();
+  }
+  std::memcpy(buffer_.get() + used_, data, size);
+  used_ += size;
+}
+
+void OutputFile::Flush() {
+  WriteAll(fd_, buffer_.get(), used_);
+  used_ = 0;
+}
+
+void OutputFile::Close() {
+  CheckOpen();
+  Flush();
+  if (syncable_ && ::fsync(fd_) != 0) FailWithErrno(errno);
+  const int fd = fd_;
+  fd_ = -1;
+  if (::close(fd) != 0) FailWithErrno(errno);
+}
+
+void OutputFile::CheckOpen() const {
+  if (fd_ < 0) throw base::Failure(kClosedFile);
+}
+
+}  // namespace dos

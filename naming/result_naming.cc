@@ -1,0 +1,109 @@
+#include "naming/result_naming.h"
+
+#include "base/text.h"
+
+namespace naming {
+namespace {
+
+using dos::QuoteArgument;
+
+constexpr int kTextColumn = 6;
+constexpr char kAnotherFileQuestion[] = "Do you want to process another GEDCOM file ? (Y/N)";
+
+void PrintAt(console::Console& console, int row, std::string_view text) {
+  console.Locate(row, kTextColumn);
+  console.PrintLine(text);
+}
+
+dos::CommandOutcome Rename(dos::CommandInterpreter& interpreter, std::string_view path,
+                           std::string_view from, std::string_view to) {
+  return interpreter.Run("ren " + QuoteArgument(std::string(path) + std::string(from)) + " " +
+                         QuoteArgument(to));
+}
+
+// Three rows from `row` that say a rename was refused, why, and under which
+// names the two files stand now.
+void ReportRefusal(console::Console& console, int row, std::string_view name,
+                   const dos::CommandOutcome& outcome, std::string_view original,
+                   std::string_view copy) {
+  PrintAt(
+      console, row,
+      "GEDCOM file " + std::string(name) + ".GED has been converted, but a rename was refused:");
+  PrintAt(console, row + 1, outcome.message);
+  PrintAt(console, row + 2,
+          "The original is " + std::string(original) + ", the converted copy is " +
+              std::string(copy) + ".");
+}
+
+void AskRenameQuestion(console::Console& console, std::string_view name) {
+  PrintAt(console, 4, "Do you want to rename the converted file? (Y/N)");
+  PrintAt(console, 7, "If you do not choose to rename the file, the original GEDCOM file will");
+  PrintAt(console, 8,
+          "be renamed to " + std::string(name) + ".OLD and the modified file will have the name");
+  PrintAt(console, 9, std::string(name) + ".GED");
+}
+
+std::string AskAnotherFile(const ScreenHooks& hooks, console::Console& console, int row) {
+  PrintAt(console, row, kAnotherFileQuestion);
+  return hooks.ask_key(row, 58, "Y", "N");
+}
+
+std::string KeepTheName(console::Console& console, dos::CommandInterpreter& interpreter,
+                        const ScreenHooks& hooks, std::string_view path, std::string_view name) {
+  const std::string base(name);
+  const auto original = Rename(interpreter, path, base + ".ged", base + ".old");
+  // The copy takes the original's name only once the original is out of
+  // the way.
+  dos::CommandOutcome copy;
+  if (original.done) copy = Rename(interpreter, path, base + ".mod", base + ".ged");
+  hooks.draw_frame();
+  if (!original.done) {
+    ReportRefusal(console, 4, name, original, base + ".GED", base + ".MOD");
+  } else if (!copy.done) {
+    ReportRefusal(console, 4, name, copy, base + ".OLD", base + ".MOD");
+  } else {
+    PrintAt(console, 4, "GEDCOM file " + base + ".GED has been successfully converted.");
+    PrintAt(console, 5, "The original GEDCOM file has been saved as " + base + ".OLD");
+  }
+  return AskAnotherFile(hooks, console, 8);
+}
+
+std::string GiveNewName(console::Console& console, dos::CommandInterpreter& interpreter,
+                        const ScreenHooks& hooks, std::string_view path, std::string_view name,
+                        std::string_view answer) {
+  const std::string base(name);
+  hooks.draw_frame();
+  PrintAt(console, 4, "Do you want to rename the converted file? (Y/N)");
+  console.Locate(4, 55);
+  console.PrintLine(answer);
+  PrintAt(console, 8, "Please enter the name you wish to use for the modified file");
+  console.Locate(9, kTextColumn);
+  const std::string new_name = base::RemoveTrailingBlanks(NormaliseNewName(console.LineEntry()));
+  const auto outcome = Rename(interpreter, path, base + ".mod", new_name + ".ged");
+  if (outcome.done) {
+    PrintAt(console, 11, "GEDCOM file " + base + ".GED has been successfully converted.");
+    PrintAt(console, 12, "The modified GEDCOM file has been saved as " + new_name + ".GED");
+  } else {
+    ReportRefusal(console, 11, name, outcome, base + ".GED", base + ".MOD");
+  }
+  return AskAnotherFile(hooks, console, 15);
+}
+
+}  // namespace
+
+std::string NormaliseNewName(std::string_view typed) {
+  std::string name = base::Left(base::UpperCase(typed), 8);
+  if (const long dot = base::Instr(2, name, "."); dot > 0) name = base::Left(name, dot - 1);
+  return name;
+}
+
+std::string NameResult(console::Console& console, dos::CommandInterpreter& interpreter,
+                       const ScreenHooks& hooks, std::string_view path, std::string_view name) {
+  hooks.draw_frame();
+  AskRenameQuestion(console, name);
+  const std::string answer = hooks.ask_key(4, 55, "Y", "N");
+  if (answer == "N") return KeepTheName(console, interpreter, hooks, path, name);
+  return GiveNewName(console, interpreter, hooks, path, name, answer);
+}
+
+}  // namespace naming

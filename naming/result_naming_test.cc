@@ -1,0 +1,161 @@
+#include "naming/result_naming.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+
+#include "base/text.h"
+#include "dos/file_system.h"
+#include "testkit/files.h"
+#include "testkit/terminal/fixed_clock.h"
+#include "testkit/terminal/scripted_terminal.h"
+
+namespace naming {
+namespace {
+
+using testkit::FileExists;
+using testkit::ReadFile;
+using testkit::WriteFile;
+
+// `text` padded with blanks to a whole row.
+std::string Padded(std::string text) {
+  text.resize(80, ' ');
+  return text;
+}
+
+TEST(NormaliseNewNameTest, Table) {
+  const struct {
+    const char* typed;
+    const char* want;
+  } cases[] = {
+      {"family.ged", "FAMILY"},
+      {"NEWFAMILYFILE", "NEWFAMIL"},
+      {"a.b", "A"},
+      {".ABC", ".ABC"},
+      {"", ""},
+      {"abcdefg.h", "ABCDEFG"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(NormaliseNewName(c.typed), c.want) << c.typed;
+}
+
+class ResultNamingTest : public ::testing::Test {
+ protected:
+  static constexpr char kOriginal[] = "0 HEAD\r\n2 PLAC London\r\n0 TRLR\r\n";
+  static constexpr char kConverted[] = "0 HEAD\r\n2 PLAC ,,,London\r\n0 TRLR\r\n";
+
+  void SetUp() override {
+    testkit::WriteFile(dir_ / "FAMILY.ged", kOriginal);
+    testkit::WriteFile(dir_ / "FAMILY.mod", kConverted);
+  }
+
+  // Runs result naming for FAMILY in the test directory; the answer to the
+  // last question, or "" when the program ended.
+  std::string Run() {
+    try {
+      return NameResult(console_, interpreter_, hooks_, dir_.path() + "/", "FAMILY");
+    } catch (const base::ProgramEnd&) {
+      return "";
+    }
+  }
+
+  std::string Row(int row) const { return console_.screen().TrimmedText(row); }
+
+  // Both files as they stand: the name of every file in the directory and
+  // what it holds.
+  std::map<std::string, std::string> Files() const {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(dir_.path())) {
+      files[entry.path().filename().string()] = testkit::ReadFile(entry.path().string());
+    }
+    return files;
+  }
+
+  testkit::ScopedTempDir dir_;
+  testkit::ScriptedTerminal terminal_;
+  testkit::FixedClock clock_{"12-22-2026", "10:00:00"};
+  console::Console console_{terminal_, clock_};
+  dos::FileSystem files_{dir_.path(), dir_.path()};
+  dos::CommandInterpreter interpreter_{files_};
+  ScreenHooks hooks_{[this] { console_.Clear(); },
+                     [this](int row, int column, std::string_view first, std::string_view second) {
+                       for (;;) {
+                         const std::string key = base::UpperCase(console_.PollKey());
+                         if (key.empty()) continue;
+                         console_.Locate(row, column);
+                         console_.PrintLine(key);
+                         if (key == first || key == second) return key;
+                       }
+                     }};
+};
+
+TEST_F(ResultNamingTest, KeepTheNameRenamesOriginalToOldAndCopyToGed) {
+  terminal_.Snapshot().Type("n").Snapshot().Type("y");
+  EXPECT_EQ(Run(), "Y");
+  const console::Screen& question = terminal_.snapshots().at(0);
+  EXPECT_EQ(question.TextAt(4, 6, 47), "Do you want to rename the converted file? (Y/N)");
+  EXPECT_EQ(question.TextAt(8, 6, 65),
+            "be renamed to FAMILY.OLD and the modified file will have the name");
+  EXPECT_EQ(question.TextAt(9, 1, 16), "     FAMILY.GED ");
+  const console::Screen& result = terminal_.snapshots().at(1);
+  EXPECT_EQ(result.RowText(4),
+            Padded("     GEDCOM file FAMILY.GED has been successfully converted."));
+  EXPECT_EQ(result.RowText(5),
+            Padded("     The original GEDCOM file has been saved as FAMILY.OLD"));
+  EXPECT_EQ(result.RowText(8), Padded("     Do you want to process another GEDCOM file ? (Y/N)"));
+  EXPECT_EQ(Files(), (std::map<std::string, std::string>{{"FAMILY.old", kOriginal},
+                                                         {"FAMILY.ged", kConverted}}));
+}
+
+TEST_F(ResultNamingTest, KeepTheNameWithAnOldFilePresentReplacesNothingAndSaysSo) {
+  testkit::WriteFile(dir_ / "family.OLD", "earlier run");
+  terminal_.Type("n").Type("n");
+  EXPECT_EQ(Run(), "N");
+  EXPECT_EQ(Files(), (std::map<std::string, std::string>{{"family.OLD", "earlier run"},
+                                                         {"FAMILY.ged", kOriginal},
+                                                         {"FAMILY.mod", kConverted}}));
+  EXPECT_EQ(Row(4), "     GEDCOM file FAMILY.GED has been converted, but a rename was refused:");
+  EXPECT_NE(Row(5), "");
+  EXPECT_EQ(Row(6), "     The original is FAMILY.GED, the converted copy is FAMILY.MOD.");
+  EXPECT_EQ(Row(8), "     Do you want to process another GEDCOM file ? (Y/N)  N");
+}
+
+TEST_F(ResultNamingTest, NewNameGivesTheCopyTheTypedName) {
+  terminal_.Type("y").Snapshot().Type("newfam.txt\r").Type("n");
+  EXPECT_EQ(Run(), "N");
+  const console::Screen& entry = terminal_.snapshots().at(0);
+  EXPECT_EQ(entry.TextAt(4, 55, 1), "Y");
+  EXPECT_EQ(entry.TextAt(8, 6, 59), "Please enter the name you wish to use for the modified file");
+  EXPECT_EQ(Row(9), "      newfam.txt");
+  EXPECT_EQ(Row(11), "     GEDCOM file FAMILY.GED has been successfully converted.");
+  EXPECT_EQ(Row(12), "     The modified GEDCOM file has been saved as NEWFAM.GED");
+  EXPECT_EQ(Row(15), "     Do you want to process another GEDCOM file ? (Y/N)  N");
+  EXPECT_EQ(Files(), (std::map<std::string, std::string>{{"FAMILY.ged", kOriginal},
+                                                         {"NEWFAM.ged", kConverted}}));
+}
+
+TEST_F(ResultNamingTest, RefusedNewNamesLeaveBothFilesAndSayWhereTheyAre) {
+  const char* typed_names[] = {"family", "", ".ged", "a\\b", "taken"};
+  for (const char* typed : typed_names) {
+    SCOPED_TRACE(typed);
+    testkit::WriteFile(dir_ / "TAKEN.GED", "someone else's");
+    terminal_.Type("y").Type(std::string(typed) + "\r").Type("y");
+    EXPECT_EQ(Run(), "Y");
+    EXPECT_EQ(Row(11), "     GEDCOM file FAMILY.GED has been converted, but a rename was refused:");
+    EXPECT_NE(Row(12), "");
+    EXPECT_EQ(Row(13), "     The original is FAMILY.GED, the converted copy is FAMILY.MOD.");
+    EXPECT_EQ(Files(), (std::map<std::string, std::string>{{"FAMILY.ged", kOriginal},
+                                                           {"FAMILY.mod", kConverted},
+                                                           {"TAKEN.GED", "someone else's"}}));
+  }
+}
+
+TEST_F(ResultNamingTest, ExitKeyDuringTheNewNameRenamesNothing) {
+  terminal_.Type("y").Type("NEW").PressExitKey().Type("\r");
+  EXPECT_EQ(Run(), "");
+  EXPECT_EQ(Files(), (std::map<std::string, std::string>{{"FAMILY.ged", kOriginal},
+                                                         {"FAMILY.mod", kConverted}}));
+}
+
+}  // namespace
+}  // namespace naming
