@@ -24,9 +24,9 @@ void ShowEntry(console::Console& console, const FileEntry& entry, int item) {
 
 }  // namespace
 
-int ShowPage(console::Console& console, const FileTable& table, std::string_view path,
-             const std::function<void()>& draw_frame) {
-  draw_frame();
+int ShowPage(console::Console& console, const screens::Heading& heading, const FileTable& table,
+             std::string_view path) {
+  screens::DrawFrame(console, heading);
   console.Locate(2, 10);
   console.Print("GEDCOM files found in path ");
   console.PrintLine(path);
@@ -65,14 +65,14 @@ int EnterNumber(console::Console& console, FileTable& table, int item_count) {
   return choice;
 }
 
-void ChooseFile(console::Console& console, FileTable& table, std::string_view path,
-                std::string_view prefix, int prefix_column, dos::FileSystem& files,
-                dos::CommandInterpreter& interpreter, const std::function<void()>& draw_frame) {
-  CaptureListing(table, path, prefix, prefix_column, files, interpreter);
+void ChooseFile(console::Console& console, const screens::Heading& heading,
+                dos::CommandInterpreter& interpreter, const ListingRequest& request,
+                FileTable& table) {
+  CaptureListing(interpreter, request, table);
   table.position = 1;
   int choice = 0;
   while (choice < 1 || choice > kEntriesPerPage) {
-    const int item_count = ShowPage(console, table, path, draw_frame);
+    const int item_count = ShowPage(console, heading, table, request.path);
     choice = EnterNumber(console, table, item_count);
     if (choice == kNextGroupItem)
       table.position = static_cast<std::int16_t>(table.position + kEntriesPerPage);

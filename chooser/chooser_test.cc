@@ -14,6 +14,8 @@ using console::kBlue;
 using console::kLightGrey;
 using console::kYellow;
 
+const screens::Heading kHeading{"Insert Commas in Place Lines of GEDCOM File", "PLACEFIX"};
+
 FileEntry Entry(int index) {
   std::string name = "FILE" + std::to_string(index);
   name.resize(12, ' ');
@@ -28,7 +30,7 @@ class ChooserPagesTest : public ::testing::Test {
   }
   int Show(int position) {
     table_.position = static_cast<std::int16_t>(position);
-    return ShowPage(console_, table_, "/data/", [this] { console_.Clear(); });
+    return ShowPage(console_, kHeading, table_, "/data/");
   }
 
   testkit::ScriptedTerminal terminal_;
@@ -63,6 +65,8 @@ TEST_F(ChooserPagesTest, EntryLineColumnsAndColours) {
   Fill(9);
   Show(1);
   const console::Screen& screen = console_.screen();
+  EXPECT_EQ(screen.RowText(1),
+            screens::HeaderBar("12-22-2026", "10:00:00", kHeading.title, kHeading.marker));
   EXPECT_EQ(screen.TrimmedText(2), "         GEDCOM files found in path /data/");
   EXPECT_EQ(screen.TextAt(4, 1, 7), " 1     ");
   EXPECT_EQ(screen.TextAt(4, 8, 17), "FILE1            ");
@@ -79,7 +83,7 @@ TEST_F(ChooserPagesTest, LongPathStartsOnTheNextRow) {
   Fill(1);
   table_.position = 1;
   const std::string path(45, 'p');
-  ShowPage(console_, table_, path, [this] { console_.Clear(); });
+  ShowPage(console_, kHeading, table_, path);
   EXPECT_EQ(console_.screen().TrimmedText(2), "         GEDCOM files found in path");
   EXPECT_EQ(console_.screen().TrimmedText(3), path);
 }
@@ -118,7 +122,7 @@ TEST(ChooseFileTest, PicksAFileOnTheSecondPageOfARealDirectory) {
   console::Console console(terminal, clock);
   FileTable table;
   terminal.Type("9").Snapshot().Type("2");
-  ChooseFile(console, table, "", "", 1, files, interpreter, [&] { console.Clear(); });
+  ChooseFile(console, kHeading, interpreter, {"", "", 1}, table);
   EXPECT_EQ(table.chosen, 10);
   EXPECT_EQ(table.at(table.chosen).name, "F20         ");
   EXPECT_EQ(terminal.snapshots().at(0).TextAt(4, 1, 12), " 1     F19  ");

@@ -40,16 +40,16 @@ std::string ListingCommand(std::string_view path) {
   return "DIR " + dos::QuoteArgument(std::string(path) + "*.GED") + " > " + kListingFile;
 }
 
-void CaptureListing(FileTable& table, std::string_view path, std::string_view prefix,
-                    int prefix_column, dos::FileSystem& files,
-                    dos::CommandInterpreter& interpreter) {
+void CaptureListing(dos::CommandInterpreter& interpreter, const ListingRequest& request,
+                    FileTable& table) {
   table.Clear();
-  interpreter.Run(ListingCommand(path));
+  interpreter.Run(ListingCommand(request.path));
+  dos::FileSystem& files = interpreter.files();
   dos::InputFile listing(files.HostPath(kListingFile));
   table.position = 0;
   // Once 50 entries are filled the rest of the listing is not read.
   while (!listing.AtEnd() && table.position != FileTable::kCapacity) {
-    if (auto entry = ParseListingLine(listing.ReadLine(), prefix, prefix_column)) {
+    if (auto entry = ParseListingLine(listing.ReadLine(), request.prefix, request.prefix_column)) {
       ++table.position;
       table.Set(table.position, std::move(*entry));
     }

@@ -9,12 +9,18 @@
 
 #include "chooser/file_table.h"
 #include "dos/command_interpreter.h"
-#include "dos/file_system.h"
 
 namespace chooser {
 
 // The name of the listing file, in the current directory.
 inline constexpr char kListingFile[] = "DIRECT.DIR";
+
+// Which directory the chooser lists and which lines of the listing it takes.
+struct ListingRequest {
+  std::string_view path;    // "" (the current directory) or ending in a separator
+  std::string_view prefix;  // a line counts only with this text at prefix_column
+  int prefix_column = 1;
+};
 
 // The entry a line of the listing gives, or nullopt when the line is
 // skipped: it lacks `prefix` at `prefix_column`, begins with a blank, lists
@@ -26,13 +32,13 @@ std::optional<FileEntry> ParseListingLine(std::string line, std::string_view pre
 // a separator) into the listing file.
 std::string ListingCommand(std::string_view path);
 
-// Clears `table`, has `interpreter` list the "*.GED" files of `path` into
-// the listing file, reads at most 50 entries from it in order and deletes
-// it. Afterwards table.position holds the number of entries. Fails with
-// base::Failure when the listing cannot be made, read or deleted.
-void CaptureListing(FileTable& table, std::string_view path, std::string_view prefix,
-                    int prefix_column, dos::FileSystem& files,
-                    dos::CommandInterpreter& interpreter);
+// Clears `table`, has `interpreter` list the "*.GED" files of the request's
+// path into the listing file, reads at most 50 entries that the request's
+// prefix lets through from it in order and deletes it. Afterwards
+// table.position holds the number of entries. Fails with base::Failure when
+// the listing cannot be made, read or deleted.
+void CaptureListing(dos::CommandInterpreter& interpreter, const ListingRequest& request,
+                    FileTable& table);
 
 }  // namespace chooser
 

@@ -84,7 +84,7 @@ TEST_F(CaptureTest, FillsTheTableInOrderAndRemovesTheListing) {
   testkit::WriteFile(dir_ / "notes.txt", "x");
   testkit::WriteFile(dir_ / "DIRECT.DIR", "the user's own file");
   table_.Set(3, FileEntry{"OLD         ", "1", "2", "3"});
-  CaptureListing(table_, "", "", 1, files_, interpreter_);
+  CaptureListing(interpreter_, {"", "", 1}, table_);
   EXPECT_EQ(table_.position, 2);
   EXPECT_EQ(table_.at(1).name, "ALPHA       ");
   EXPECT_EQ(table_.at(1).size, "    16");
@@ -97,7 +97,7 @@ TEST_F(CaptureTest, StopsAtFiftyEntries) {
   for (int i = 1; i <= 55; ++i) {
     testkit::WriteFile(dir_ / ("F" + std::to_string(100 + i) + ".GED"), "0 HEAD\r\n");
   }
-  CaptureListing(table_, "", "", 1, files_, interpreter_);
+  CaptureListing(interpreter_, {"", "", 1}, table_);
   EXPECT_EQ(table_.position, 50);
   EXPECT_EQ(table_.at(1).name, "F101        ");
   EXPECT_EQ(table_.at(50).name, "F150        ");
@@ -106,7 +106,7 @@ TEST_F(CaptureTest, StopsAtFiftyEntries) {
 }
 
 TEST_F(CaptureTest, MissingDirectoryGivesNoEntries) {
-  CaptureListing(table_, dir_.path() + "/nowhere/", "", 1, files_, interpreter_);
+  CaptureListing(interpreter_, {dir_.path() + "/nowhere/", "", 1}, table_);
   EXPECT_EQ(table_.position, 0);
   EXPECT_EQ(table_.at(1), FileEntry{});
 }

@@ -65,9 +65,9 @@ void Program::PrintAt(int row, int column, std::string_view text) {
 
 void Program::Exit() { throw base::ProgramEnd(0); }
 
-void Program::DrawScreenFrame() {
-  screens::DrawFrame(console_, screens::ExitOnlyLabels(), settings_.title, settings_.marker);
-}
+screens::Heading Program::heading() const { return {settings_.title, settings_.marker}; }
+
+void Program::DrawScreenFrame() { screens::DrawFrame(console_, heading()); }
 
 void Program::Run() {
   ShowIntroduction();
@@ -132,20 +132,15 @@ void Program::ConvertChosenFile() {
 }
 
 void Program::NameTheResult() {
-  const naming::ScreenHooks hooks{
-      [this] { DrawScreenFrame(); },
-      [this](int row, int column, std::string_view first, std::string_view second) {
-        return screens::AskKey(console_, row, column, first, second);
-      }};
   settings_.yes_no =
-      naming::NameResult(console_, interpreter_, hooks, settings_.path, ChosenName(table_));
+      naming::NameResult(console_, heading(), interpreter_, settings_.path, ChosenName(table_));
   if (settings_.yes_no == "N") settings_.marker = kFinishMarker;
 }
 
 void Program::RunPass() {
   AskPassQuestions();
-  chooser::ChooseFile(console_, table_, settings_.path, "", 1, files_, interpreter_,
-                      [this] { DrawScreenFrame(); });
+  // Every line of the listing counts: the empty prefix at column 1.
+  chooser::ChooseFile(console_, heading(), interpreter_, {settings_.path, "", 1}, table_);
   ConvertChosenFile();
   NameTheResult();
   settings_.title = kStartTitle;

@@ -11,6 +11,7 @@
 #include "dialogue/session.h"
 #include "dos/command_interpreter.h"
 #include "dos/file_system.h"
+#include "screens/frame.h"
 
 namespace dialogue {
 
@@ -38,6 +39,7 @@ class Program {
   void RunPass();
   void ConvertChosenFile();
   void NameTheResult();
+  screens::Heading heading() const;
   void DrawScreenFrame();
   void PrintAt(int row, int column, std::string_view text);
   [[noreturn]] void Exit();

@@ -45,6 +45,9 @@ class CommandInterpreter {
   // name of its second, never replacing a file (FileSystem::Rename).
   CommandOutcome Run(std::string_view command_line);
 
+  // The file system the commands work on.
+  FileSystem& files() const { return files_; }
+
  private:
   FileSystem& files_;
 };

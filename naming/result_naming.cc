@@ -1,6 +1,7 @@
 #include "naming/result_naming.h"
 
 #include "base/text.h"
+#include "screens/key_question.h"
 
 namespace naming {
 namespace {
@@ -43,20 +44,21 @@ void AskRenameQuestion(console::Console& console, std::string_view name) {
   PrintAt(console, 9, std::string(name) + ".GED");
 }
 
-std::string AskAnotherFile(const ScreenHooks& hooks, console::Console& console, int row) {
+std::string AskAnotherFile(console::Console& console, int row) {
   PrintAt(console, row, kAnotherFileQuestion);
-  return hooks.ask_key(row, 58, "Y", "N");
+  return screens::AskKey(console, row, 58, "Y", "N");
 }
 
-std::string KeepTheName(console::Console& console, dos::CommandInterpreter& interpreter,
-                        const ScreenHooks& hooks, std::string_view path, std::string_view name) {
+std::string KeepTheName(console::Console& console, const screens::Heading& heading,
+                        dos::CommandInterpreter& interpreter, std::string_view path,
+                        std::string_view name) {
   const std::string base(name);
   const auto original = Rename(interpreter, path, base + ".ged", base + ".old");
   // The copy takes the original's name only once the original is out of
   // the way.
   dos::CommandOutcome copy;
   if (original.done) copy = Rename(interpreter, path, base + ".mod", base + ".ged");
-  hooks.draw_frame();
+  screens::DrawFrame(console, heading);
   if (!original.done) {
     ReportRefusal(console, 4, name, original, base + ".GED", base + ".MOD");
   } else if (!copy.done) {
@@ -65,14 +67,14 @@ std::string KeepTheName(console::Console& console, dos::CommandInterpreter& inte
     PrintAt(console, 4, "GEDCOM file " + base + ".GED has been successfully converted.");
     PrintAt(console, 5, "The original GEDCOM file has been saved as " + base + ".OLD");
   }
-  return AskAnotherFile(hooks, console, 8);
+  return AskAnotherFile(console, 8);
 }
 
-std::string GiveNewName(console::Console& console, dos::CommandInterpreter& interpreter,
-                        const ScreenHooks& hooks, std::string_view path, std::string_view name,
-                        std::string_view answer) {
+std::string GiveNewName(console::Console& console, const screens::Heading& heading,
+                        dos::CommandInterpreter& interpreter, std::string_view path,
+                        std::string_view name, std::string_view answer) {
   const std::string base(name);
-  hooks.draw_frame();
+  screens::DrawFrame(console, heading);
   PrintAt(console, 4, "Do you want to rename the converted file? (Y/N)");
   console.Locate(4, 55);
   console.PrintLine(answer);
@@ -86,7 +88,7 @@ std::string GiveNewName(console::Console& console, dos::CommandInterpreter& inte
   } else {
     ReportRefusal(console, 11, name, outcome, base + ".GED", base + ".MOD");
   }
-  return AskAnotherFile(hooks, console, 15);
+  return AskAnotherFile(console, 15);
 }
 
 }  // namespace
@@ -97,13 +99,14 @@ std::string NormaliseNewName(std::string_view typed) {
   return name;
 }
 
-std::string NameResult(console::Console& console, dos::CommandInterpreter& interpreter,
-                       const ScreenHooks& hooks, std::string_view path, std::string_view name) {
-  hooks.draw_frame();
+std::string NameResult(console::Console& console, const screens::Heading& heading,
+                       dos::CommandInterpreter& interpreter, std::string_view path,
+                       std::string_view name) {
+  screens::DrawFrame(console, heading);
   AskRenameQuestion(console, name);
-  const std::string answer = hooks.ask_key(4, 55, "Y", "N");
-  if (answer == "N") return KeepTheName(console, interpreter, hooks, path, name);
-  return GiveNewName(console, interpreter, hooks, path, name, answer);
+  const std::string answer = screens::AskKey(console, 4, 55, "Y", "N");
+  if (answer == "N") return KeepTheName(console, heading, interpreter, path, name);
+  return GiveNewName(console, heading, interpreter, path, name, answer);
 }
 
 }  // namespace naming

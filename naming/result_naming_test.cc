@@ -2,11 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <map>
 
-#include "base/text.h"
 #include "dos/file_system.h"
+#include "screens/frame.h"
 #include "testkit/files.h"
 #include "testkit/terminal/fixed_clock.h"
 #include "testkit/terminal/scripted_terminal.h"
@@ -41,6 +40,8 @@ TEST(NormaliseNewNameTest, Table) {
 
 class ResultNamingTest : public ::testing::Test {
  protected:
+  static constexpr screens::Heading kHeading{"Insert Commas in Place Lines of GEDCOM File",
+                                             "PLACEFIX"};
   static constexpr char kOriginal[] = "0 HEAD\r\n2 PLAC London\r\n0 TRLR\r\n";
   static constexpr char kConverted[] = "0 HEAD\r\n2 PLAC ,,,London\r\n0 TRLR\r\n";
 
@@ -53,7 +54,7 @@ class ResultNamingTest : public ::testing::Test {
   // last question, or "" when the program ended.
   std::string Run() {
     try {
-      return NameResult(console_, interpreter_, hooks_, dir_.path() + "/", "FAMILY");
+      return NameResult(console_, kHeading, interpreter_, dir_.path() + "/", "FAMILY");
     } catch (const base::ProgramEnd&) {
       return "";
     }
@@ -63,13 +64,7 @@ class ResultNamingTest : public ::testing::Test {
 
   // Both files as they stand: the name of every file in the directory and
   // what it holds.
-  std::map<std::string, std::string> Files() const {
-    std::map<std::string, std::string> files;
-    for (const auto& entry : std::filesystem::directory_iterator(dir_.path())) {
-      files[entry.path().filename().string()] = testkit::ReadFile(entry.path().string());
-    }
-    return files;
-  }
+  std::map<std::string, std::string> Files() const { return testkit::DirectoryTree(dir_.path()); }
 
   testkit::ScopedTempDir dir_;
   testkit::ScriptedTerminal terminal_;
@@ -77,16 +72,6 @@ class ResultNamingTest : public ::testing::Test {
   console::Console console_{terminal_, clock_};
   dos::FileSystem files_{dir_.path(), dir_.path()};
   dos::CommandInterpreter interpreter_{files_};
-  ScreenHooks hooks_{[this] { console_.Clear(); },
-                     [this](int row, int column, std::string_view first, std::string_view second) {
-                       for (;;) {
-                         const std::string key = base::UpperCase(console_.PollKey());
-                         if (key.empty()) continue;
-                         console_.Locate(row, column);
-                         console_.PrintLine(key);
-                         if (key == first || key == second) return key;
-                       }
-                     }};
 };
 
 TEST_F(ResultNamingTest, KeepTheNameRenamesOriginalToOldAndCopyToGed) {
@@ -98,6 +83,11 @@ TEST_F(ResultNamingTest, KeepTheNameRenamesOriginalToOldAndCopyToGed) {
             "be renamed to FAMILY.OLD and the modified file will have the name");
   EXPECT_EQ(question.TextAt(9, 1, 16), "     FAMILY.GED ");
   const console::Screen& result = terminal_.snapshots().at(1);
+  // Each screen begins with the frame under the pass's heading.
+  for (const console::Screen* screen : {&question, &result}) {
+    EXPECT_EQ(screen->RowText(1),
+              screens::HeaderBar("12-22-2026", "10:00:00", kHeading.title, kHeading.marker));
+  }
   EXPECT_EQ(result.RowText(4),
             Padded("     GEDCOM file FAMILY.GED has been successfully converted."));
   EXPECT_EQ(result.RowText(5),

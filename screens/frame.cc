@@ -94,4 +94,8 @@ void DrawFrame(console::Console& console, const KeyLabels& labels, std::string_v
   console.SetColours(kBlack, kLightGrey);
 }
 
+void DrawFrame(console::Console& console, const Heading& heading) {
+  DrawFrame(console, ExitOnlyLabels(), heading.title, heading.marker);
+}
+
 }  // namespace screens

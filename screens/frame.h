@@ -38,11 +38,21 @@ std::string HeaderBar(std::string_view date_text, std::string_view time_text,
 // The 80 columns of the key bar.
 std::string KeyBar(const KeyLabels& labels);
 
+// What the header bar of a screen shows besides the clock: the title and
+// the marker at its right end.
+struct Heading {
+  std::string_view title;
+  std::string_view marker;
+};
+
 // Draws the frame: header bar on row 1, key bar on row 23, a blank blue row
 // 24, rows 2-22 and 25 blank in black on light grey. Leaves the colours
 // black on light grey and the cursor at row 24, column 1.
 void DrawFrame(console::Console& console, const KeyLabels& labels, std::string_view title,
                std::string_view marker);
+
+// The frame of every screen of the program: ExitOnlyLabels() and `heading`.
+void DrawFrame(console::Console& console, const Heading& heading);
 
 }  // namespace screens
 
