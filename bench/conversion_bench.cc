@@ -246,7 +246,7 @@ void BM_ConvertLine(benchmark::State& state, const BenchFiles* files) {
   for (auto _ : state) {
     for (const std::string& original : lines) {
       line = original;
-      conversion::ConvertLine({'A', 'Y'}, line);
+      conversion::ConvertLine({conversion::Mode::kInsertCommas, true}, line);
       benchmark::DoNotOptimize(line.data());
     }
   }
@@ -269,10 +269,13 @@ int main(int argc, char** argv) {
       ->Unit(benchmark::kMillisecond)
       ->UseRealTime();
   for (const conversion::RunSettings settings :
-       {conversion::RunSettings{'A', 'N'}, conversion::RunSettings{'A', 'Y'},
-        conversion::RunSettings{'D', 'N'}, conversion::RunSettings{'D', 'Y'}}) {
-    const std::string name =
-        std::string("RunConversion/mode:") + settings.mode + "/split:" + settings.split;
+       {conversion::RunSettings{conversion::Mode::kInsertCommas, false},
+        conversion::RunSettings{conversion::Mode::kInsertCommas, true},
+        conversion::RunSettings{conversion::Mode::kDeleteCommas, false},
+        conversion::RunSettings{conversion::Mode::kDeleteCommas, true}}) {
+    const std::string name = std::string("RunConversion/mode:") +
+                             (settings.mode == conversion::Mode::kInsertCommas ? "A" : "D") +
+                             "/split:" + (settings.split ? "Y" : "N");
     benchmark::RegisterBenchmark(name.c_str(), BM_RunConversion, &files, settings)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();

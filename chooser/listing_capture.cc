@@ -43,7 +43,9 @@ std::string ListingCommand(std::string_view path) {
 void CaptureListing(dos::CommandInterpreter& interpreter, const ListingRequest& request,
                     FileTable& table) {
   table.Clear();
-  interpreter.Run(ListingCommand(request.path));
+  // A refused listing (no match, no such directory) is written all the same,
+  // its message lines begin with a blank and no entry comes of them.
+  static_cast<void>(interpreter.Run(ListingCommand(request.path)));
   dos::FileSystem& files = interpreter.files();
   dos::InputFile listing(files.HostPath(kListingFile));
   table.position = 0;

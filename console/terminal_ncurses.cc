@@ -111,18 +111,19 @@ void CloseFiles(FILE* input, FILE* output) {
   if (output != nullptr) std::fclose(output);
 }
 
-// The reason the descriptors cannot carry the program, or "" when they can.
-std::string CheckDescriptors(int input_fd, int output_fd) {
+// Refused when the descriptors cannot carry the program.
+base::Outcome CheckDescriptors(int input_fd, int output_fd) {
   if (!isatty(input_fd) || !isatty(output_fd)) {
-    return "PLACEFIX needs a terminal: standard input and output must not be redirected";
+    return base::Outcome::Refused(
+        "PLACEFIX needs a terminal: standard input and output must not be redirected");
   }
   if (const std::optional<winsize> size = WindowSize(output_fd)) {
     if (size->ws_col < NcursesTerminal::kMinimumColumns ||
         size->ws_row < NcursesTerminal::kMinimumRows) {
-      return SizeRefusal(size->ws_col, size->ws_row);
+      return base::Outcome::Refused(SizeRefusal(size->ws_col, size->ws_row));
     }
   }
-  return "";
+  return base::Outcome::Done();
 }
 
 // The input modes of the program: keys one by one without echo, function
@@ -148,26 +149,26 @@ NcursesTerminal::Opening NcursesTerminal::Open() {
 NcursesTerminal::Opening NcursesTerminal::OpenOn(int input_fd, int output_fd, const char* type) {
   Opening opening;
   if (g_open_terminal != nullptr) {
-    opening.refusal = "PLACEFIX has its terminal open already";
+    opening.outcome = base::Outcome::Refused("PLACEFIX has its terminal open already");
     return opening;
   }
-  opening.refusal = CheckDescriptors(input_fd, output_fd);
-  if (!opening.refusal.empty()) return opening;
+  opening.outcome = CheckDescriptors(input_fd, output_fd);
+  if (opening.outcome.refused()) return opening;
 
   auto handles = std::make_unique<Handles>();
-  opening.refusal = StartCurses(*handles, input_fd, output_fd, type);
-  if (!opening.refusal.empty()) return opening;
+  opening.outcome = StartCurses(*handles, input_fd, output_fd, type);
+  if (opening.outcome.refused()) return opening;
   opening.terminal.reset(new NcursesTerminal(std::move(handles)));
   if (opening.terminal->TooSmall()) {
     // The size was known only once ncurses asked the terminal.
-    opening.refusal = SizeRefusal(COLS, LINES);
+    opening.outcome = base::Outcome::Refused(SizeRefusal(COLS, LINES));
     opening.terminal.reset();
   }
   return opening;
 }
 
-std::string NcursesTerminal::StartCurses(Handles& handles, int input_fd, int output_fd,
-                                         const char* type) {
+base::Outcome NcursesTerminal::StartCurses(Handles& handles, int input_fd, int output_fd,
+                                           const char* type) {
   // The user's character set, so that UTF-8 shows right; numbers and dates
   // keep the C conventions.
   std::setlocale(LC_CTYPE, "");
@@ -175,7 +176,7 @@ std::string NcursesTerminal::StartCurses(Handles& handles, int input_fd, int out
   handles.output = DuplicateStream(output_fd, "w");
   if (handles.input == nullptr || handles.output == nullptr) {
     CloseFiles(handles.input, handles.output);
-    return "PLACEFIX cannot open its terminal";
+    return base::Outcome::Refused("PLACEFIX cannot open its terminal");
   }
   // Our handlers first: ncurses then leaves SIGINT and SIGTERM to us.
   InstallStopHandlers(handles.previous_actions);
@@ -184,10 +185,10 @@ std::string NcursesTerminal::StartCurses(Handles& handles, int input_fd, int out
     RestoreStopHandlers(handles.previous_actions);
     CloseFiles(handles.input, handles.output);
     const char* name = type != nullptr ? type : std::getenv("TERM");
-    return std::string("PLACEFIX cannot use the terminal type \"") + (name != nullptr ? name : "") +
-           "\"";
+    return base::Outcome::Refused(std::string("PLACEFIX cannot use the terminal type \"") +
+                                  (name != nullptr ? name : "") + "\"");
   }
-  return "";
+  return base::Outcome::Done();
 }
 
 NcursesTerminal::NcursesTerminal(std::unique_ptr<Handles> handles) : handles_(std::move(handles)) {

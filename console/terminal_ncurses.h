@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/outcome.h"
 #include "console/key_decoder.h"
 #include "console/screen.h"
 #include "console/terminal.h"
@@ -25,11 +26,11 @@ class NcursesTerminal : public Terminal {
   static constexpr int kMinimumRows = 24;
   static constexpr int kMinimumColumns = 80;
 
-  // What opening gave: a terminal, or else the reason it was refused as one
-  // line for standard error (the program then ends with status 2).
+  // What opening gave: a terminal, or else the refusal, its reason one line
+  // for standard error (the program then ends with status 2).
   struct Opening {
     std::unique_ptr<NcursesTerminal> terminal;
-    std::string refusal;
+    base::Outcome outcome;
   };
 
   // Opens the terminal on standard input and output, of the type TERM names.
@@ -71,8 +72,8 @@ class NcursesTerminal : public Terminal {
   struct Handles;
 
   explicit NcursesTerminal(std::unique_ptr<Handles> handles);
-  // Starts ncurses on copies of the descriptors; the refusal, or "".
-  static std::string StartCurses(Handles& handles, int input_fd, int output_fd, const char* type);
+  // Starts ncurses on copies of the descriptors, or refuses.
+  static base::Outcome StartCurses(Handles& handles, int input_fd, int output_fd, const char* type);
 
   void Draw(const Screen& screen);
   void DrawTooSmallNotice();

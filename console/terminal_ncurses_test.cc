@@ -141,7 +141,7 @@ class NcursesTerminalTest : public ::testing::Test {
   std::unique_ptr<NcursesTerminal> OpenOn(PseudoTerminal& pty,
                                           const char* type = "xterm-256color") {
     NcursesTerminal::Opening opening = NcursesTerminal::OpenOn(pty.slave(), pty.slave(), type);
-    EXPECT_NE(opening.terminal, nullptr) << opening.refusal;
+    EXPECT_NE(opening.terminal, nullptr) << opening.outcome.reason();
     return std::move(opening.terminal);
   }
 };
@@ -172,7 +172,7 @@ TEST_F(NcursesTerminalTest, RefusesAndLeavesTheTerminalUntouched) {
     const NcursesTerminal::Opening opening =
         NcursesTerminal::OpenOn(c.input_is_pipe ? pipe_fds[0] : pty.slave(), pty.slave(), c.type);
     EXPECT_EQ(opening.terminal, nullptr) << c.name;
-    EXPECT_EQ(opening.refusal, c.refusal) << c.name;
+    EXPECT_EQ(opening.outcome.reason(), c.refusal) << c.name;
     EXPECT_EQ(pty.TakeOutput(), "") << c.name << ": nothing may reach the terminal";
     EXPECT_TRUE(SameModes(pty.Modes(), before)) << c.name;
     EXPECT_TRUE(HandlerIsDefault(SIGINT)) << c.name;
@@ -189,7 +189,7 @@ TEST_F(NcursesTerminalTest, OpensAt80x24AndRefusesASecondTerminal) {
   const NcursesTerminal::Opening second =
       NcursesTerminal::OpenOn(other.slave(), other.slave(), "xterm-256color");
   EXPECT_EQ(second.terminal, nullptr);
-  EXPECT_EQ(second.refusal, "PLACEFIX has its terminal open already");
+  EXPECT_EQ(second.outcome.reason(), "PLACEFIX has its terminal open already");
 }
 
 TEST_F(NcursesTerminalTest, SendsOnlyWhatChanged) {

@@ -21,11 +21,11 @@ constexpr std::size_t kLineWork = 64;
 constexpr std::string_view kDefaultLineEnd = "\r\n";
 
 void ConvertPlaceLine(const RunSettings& settings, std::string& line) {
-  if (settings.split == 'Y') {
+  if (settings.split) {
     transforms::DeleteLeadingCommas(line);
     transforms::SplitLongNames(line);
   }
-  if (settings.mode == 'A') {
+  if (settings.mode == Mode::kInsertCommas) {
     transforms::InsertLeadingCommas(line);
   } else {
     transforms::DeleteLeadingCommas(line);

@@ -8,14 +8,18 @@
 
 namespace conversion {
 
+// What the run does with the leading commas of place lines: the answers ADD
+// and DELETE.
+enum class Mode { kInsertCommas, kDeleteCommas };
+
 struct RunSettings {
-  char mode = 'A';   // 'A': insert leading commas, 'D': delete them
-  char split = 'N';  // 'Y': split long place names first
+  Mode mode = Mode::kInsertCommas;
+  bool split = false;  // split long place names first
 };
 
 // Rewrites one line that is not the file's last, by its kind: a place line
-// loses its leading commas and has its long names split when `split` is 'Y',
-// then gets leading commas (mode 'A') or loses them (mode 'D'); a date line
+// loses its leading commas and has its long names split when `split`, then
+// gets leading commas (kInsertCommas) or loses them (kDeleteCommas); a date line
 // has its qualifiers rewritten; any other line stays.
 void ConvertLine(const RunSettings& settings, std::string& line);
 

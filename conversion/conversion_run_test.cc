@@ -41,7 +41,7 @@ std::string RunFailure(const RunSettings& settings, const std::string& in, const
   return "";
 }
 
-constexpr RunSettings kAddAndSplit{'A', 'Y'};
+constexpr RunSettings kAddAndSplit{Mode::kInsertCommas, true};
 
 // A small family file with place lines that every combination of answers
 // treats differently, date lines, lines that only look like place lines,
@@ -87,23 +87,24 @@ TEST(ConversionRunTest, EveryModeAndSplitAnswer) {
     return lines;
   };
   const AnswersCase cases[] = {
-      {{'A', 'Y'},
+      {{Mode::kInsertCommas, true},
        expect({"2 PLAC ,,,London   ", "2 PLAC ,,, X  ", "2 PLAC ,,Christchurch,New Zealand  ",
                "2 PLAC Frampton,on Severn, Gloucestershire, England"})},
-      {{'D', 'Y'},
+      {{Mode::kDeleteCommas, true},
        expect({"2 PLAC London   ", "2 PLAC X    ", "2 PLAC Christchurch,New Zealand  ",
                "2 PLAC Frampton,on Severn, Gloucestershire, England"})},
-      {{'A', 'N'},
+      {{Mode::kInsertCommas, false},
        expect({"2 PLAC ,,,London", "2 PLAC ,, , X", "2 PLAC ,,Christchurch,New Zealand",
                "2 PLAC ,Frampton on Severn, Gloucestershire, England"})},
-      {{'D', 'N'},
+      {{Mode::kDeleteCommas, false},
        expect({"2 PLAC London   ", "2 PLAC , X  ", "2 PLAC Christchurch,New Zealand  ",
                "2 PLAC Frampton on Severn, Gloucestershire, England"})},
   };
   testkit::ScopedTempDir dir;
   testkit::WriteFile(dir / "FAMILY.ged", Lines(kFamily));
   for (const AnswersCase& c : cases) {
-    SCOPED_TRACE(std::string("mode ") + c.settings.mode + ", split " + c.settings.split);
+    SCOPED_TRACE(testing::Message() << "insert " << (c.settings.mode == Mode::kInsertCommas)
+                                    << ", split " << c.settings.split);
     RunConversion(c.settings, dir / "FAMILY.ged", dir / "FAMILY.mod", [] {});
     EXPECT_EQ(testkit::ReadFile(dir / "FAMILY.mod"), Lines(c.converted));
     EXPECT_EQ(testkit::ReadFile(dir / "FAMILY.ged"), Lines(kFamily));
@@ -142,7 +143,7 @@ TEST(ConversionRunTest, OutputLinesEndAsTheInputsFirstLine) {
   for (const LineEndCase& c : cases) {
     SCOPED_TRACE(c.why);
     testkit::WriteFile(dir / "IN.ged", c.input);
-    RunConversion({'A', 'N'}, dir / "IN.ged", dir / "IN.mod", [] {});
+    RunConversion({Mode::kInsertCommas, false}, dir / "IN.ged", dir / "IN.mod", [] {});
     EXPECT_EQ(testkit::ReadFile(dir / "IN.mod"), c.output);
   }
 }
@@ -152,7 +153,7 @@ TEST(ConversionRunTest, OneLineIsCopiedWhateverItHolds) {
   for (const std::string line : {"2 PLAC ,,,London", "2 DATE Circa 1850", "2 PLAC , , X"}) {
     SCOPED_TRACE(line);
     testkit::WriteFile(dir / "ONE.ged", line + "\r\n");
-    RunConversion({'D', 'Y'}, dir / "ONE.ged", dir / "ONE.mod", [] {});
+    RunConversion({Mode::kDeleteCommas, true}, dir / "ONE.ged", dir / "ONE.mod", [] {});
     EXPECT_EQ(testkit::ReadFile(dir / "ONE.mod"), line + "\r\n");
   }
 }
@@ -191,7 +192,7 @@ TEST(ConversionRunTest, AnOutputLeftFromEarlierIsOverwritten) {
   testkit::ScopedTempDir dir;
   testkit::WriteFile(dir / "FAMILY.ged", "0 HEAD\r\n2 PLAC London\r\n0 TRLR\r\n");
   testkit::WriteFile(dir / "FAMILY.mod", Lines(kFamily));
-  RunConversion({'A', 'N'}, dir / "FAMILY.ged", dir / "FAMILY.mod", [] {});
+  RunConversion({Mode::kInsertCommas, false}, dir / "FAMILY.ged", dir / "FAMILY.mod", [] {});
   EXPECT_EQ(testkit::ReadFile(dir / "FAMILY.mod"), "0 HEAD\r\n2 PLAC ,,,London\r\n0 TRLR\r\n");
 }
 

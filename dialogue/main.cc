@@ -67,7 +67,7 @@ Outcome RunDialogue(console::Console& console) {
 int main() {
   console::NcursesTerminal::Opening opening = console::NcursesTerminal::Open();
   if (!opening.terminal) {
-    std::fprintf(stderr, "placefix: %s\n", opening.refusal.c_str());
+    std::fprintf(stderr, "placefix: %s\n", opening.outcome.reason().c_str());
     return kStatusRefused;
   }
   console::NcursesTerminal* terminal = opening.terminal.get();

@@ -126,7 +126,9 @@ std::string ChosenName(const chooser::FileTable& table) {
 
 void Program::ConvertChosenFile() {
   const std::string file = settings_.path + ChosenName(table_);
-  const conversion::RunSettings run{settings_.mode[0], settings_.split[0]};
+  const conversion::RunSettings run{
+      settings_.mode == "A" ? conversion::Mode::kInsertCommas : conversion::Mode::kDeleteCommas,
+      settings_.split == "Y"};
   conversion::RunConversion(run, files_.HostPath(file + ".ged"), files_.HostPath(file + ".mod"),
                             [this] { console_.CheckPendingExit(); });
 }

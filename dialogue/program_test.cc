@@ -39,7 +39,8 @@ class ProgramTest : public ::testing::Test {
     }
   }
   const console::Screen& Snapshot(std::size_t i) {
-    EXPECT_LT(i, terminal_.snapshots().size());
+    EXPECT_LT(i, terminal_.snapshots().size()) << "the screen at the end:\n"
+                                               << terminal_.shown().ToString();
     return terminal_.snapshots().at(i);
   }
 

@@ -28,31 +28,32 @@ struct Word {
 // The words of a command line, or why it cannot be taken apart.
 struct SplitLine {
   std::vector<Word> words;
-  std::string problem;
+  base::Outcome outcome;
 };
 
 bool IsControl(char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; }
 
-// Why `c`, met outside quotes, makes the line one this interpreter refuses;
-// "" when it is an ordinary character of a word.
-std::string UnquotedProblem(char c) {
+// Refused when `c`, met outside quotes, makes the line one this interpreter
+// refuses; done when it is an ordinary character of a word.
+base::Outcome CheckUnquoted(char c) {
   if (c == '<' || c == '|' || c == '&') {
-    return std::string("the character ") + c +
-           " (input, pipe or a second command) is not supported";
+    return base::Outcome::Refused(std::string("the character ") + c +
+                                  " (input, pipe or a second command) is not supported");
   }
-  if (IsControl(c)) return "the command line holds a control character";
-  return "";
+  if (IsControl(c)) return base::Outcome::Refused("the command line holds a control character");
+  return base::Outcome::Done();
 }
 
 // Takes a command line apart into words, one character at a time.
 class WordSplitter {
  public:
   SplitLine Split(std::string_view line) {
-    for (std::size_t i = 0; i < line.size() && split_.problem.empty(); ++i) {
+    for (std::size_t i = 0; i < line.size() && split_.outcome.done(); ++i) {
       const bool doubled = i + 1 < line.size() && line[i + 1] == line[i];
       if (Take(line[i], doubled)) ++i;
     }
-    if (quoted_ && split_.problem.empty()) split_.problem = "a quotation mark is not closed";
+    if (quoted_ && split_.outcome.done())
+      split_.outcome = base::Outcome::Refused("a quotation mark is not closed");
     EndWord();
     return std::move(split_);
   }
@@ -73,9 +74,9 @@ class WordSplitter {
       EndWord();
     } else if (c == '>') {
       EndWord();
-      if (doubled) split_.problem = "appending with >> is not supported";
+      if (doubled) split_.outcome = base::Outcome::Refused("appending with >> is not supported");
       split_.words.push_back(Word{">", true});
-    } else if (split_.problem = UnquotedProblem(c); split_.problem.empty()) {
+    } else if (split_.outcome = CheckUnquoted(c); split_.outcome.done()) {
       word_ += c;
       in_word_ = true;
     }
@@ -99,22 +100,23 @@ struct Command {
   std::string verb;  // upper case
   std::vector<std::string> arguments;
   std::optional<std::string> output;
-  std::string problem;
+  base::Outcome outcome;
 };
 
 Command ParseCommand(const std::vector<Word>& words) {
   Command command;
-  if (words.empty()) return Command{"", {}, std::nullopt, "the command line is empty"};
+  if (words.empty())
+    return Command{"", {}, std::nullopt, base::Outcome::Refused("the command line is empty")};
   if (words[0].is_redirection)
-    return Command{"", {}, std::nullopt, "the command line has no command"};
+    return Command{"", {}, std::nullopt, base::Outcome::Refused("the command line has no command")};
   command.verb = base::UpperCase(words[0].text);
-  for (std::size_t i = 1; i < words.size() && command.problem.empty(); ++i) {
+  for (std::size_t i = 1; i < words.size() && command.outcome.done(); ++i) {
     if (!words[i].is_redirection) {
       command.arguments.push_back(words[i].text);
     } else if (command.output || i + 1 >= words.size() || words[i + 1].is_redirection) {
-      command.problem = "a redirection needs exactly one file name after >";
+      command.outcome = base::Outcome::Refused("a redirection needs exactly one file name after >");
     } else if (i + 2 < words.size()) {
-      command.problem = "nothing may follow the file name of a redirection";
+      command.outcome = base::Outcome::Refused("nothing may follow the file name of a redirection");
     } else {
       command.output = words[++i].text;
     }
@@ -176,33 +178,34 @@ std::string ListingText(const Listing& listing) {
   return text;
 }
 
-CommandOutcome RunDir(FileSystem& files, const Command& command) {
-  if (!command.output) return {false, "DIR needs a file to write its listing to (> name)"};
-  if (command.arguments.size() > 1) return {false, "DIR takes one file pattern"};
+base::Outcome RunDir(FileSystem& files, const Command& command) {
+  using base::Outcome;
+  if (!command.output) return Outcome::Refused("DIR needs a file to write its listing to (> name)");
+  if (command.arguments.size() > 1) return Outcome::Refused("DIR takes one file pattern");
   const std::string pattern = command.arguments.empty() ? "*" : command.arguments[0];
-  CommandOutcome outcome{true, ""};
+  Outcome outcome;
   std::string text;
   try {
     const Listing listing = files.ListGedFiles(pattern);
     text = ListingText(listing);
-    if (listing.files.empty()) outcome = {false, "no file matches " + Printable(pattern)};
+    if (listing.files.empty()) outcome = Outcome::Refused("no file matches " + Printable(pattern));
   } catch (const base::Failure&) {
     text = std::string(" Path not found") + std::string(kLineEnd);
-    outcome = {false, "the directory of " + Printable(pattern) + " was not found"};
+    outcome = Outcome::Refused("the directory of " + Printable(pattern) + " was not found");
   }
   try {
     files.WriteFile(*command.output, text);
   } catch (const base::Failure& failure) {
-    return {false, std::string("the listing could not be written: ") + failure.what()};
+    return Outcome::Refused(std::string("the listing could not be written: ") + failure.what());
   }
   return outcome;
 }
 
-CommandOutcome RunRen(FileSystem& files, const Command& command) {
-  if (command.output) return {false, "REN writes nothing to redirect"};
-  if (command.arguments.size() != 2) return {false, "REN needs a file name and a new name"};
-  const std::string reason = files.Rename(command.arguments[0], command.arguments[1]);
-  return {reason.empty(), reason};
+base::Outcome RunRen(FileSystem& files, const Command& command) {
+  if (command.output) return base::Outcome::Refused("REN writes nothing to redirect");
+  if (command.arguments.size() != 2)
+    return base::Outcome::Refused("REN needs a file name and a new name");
+  return files.Rename(command.arguments[0], command.arguments[1]);
 }
 
 bool NeedsQuotes(std::string_view argument) {
@@ -217,16 +220,16 @@ bool NeedsQuotes(std::string_view argument) {
 
 CommandInterpreter::CommandInterpreter(FileSystem& files) : files_(files) {}
 
-CommandOutcome CommandInterpreter::Run(std::string_view command_line) {
+base::Outcome CommandInterpreter::Run(std::string_view command_line) {
   if (command_line.size() > kMaxCommandLine) throw base::Failure("Illegal function call");
   const SplitLine split = WordSplitter().Split(command_line);
-  if (!split.problem.empty()) return {false, split.problem};
+  if (split.outcome.refused()) return split.outcome;
   const Command command = ParseCommand(split.words);
-  if (!command.problem.empty()) return {false, command.problem};
+  if (command.outcome.refused()) return command.outcome;
   if (command.verb == "DIR") return RunDir(files_, command);
   if (command.verb == "REN") return RunRen(files_, command);
-  return {false,
-          Printable(command.verb) + " is not a command this program can run (only DIR and REN)"};
+  return base::Outcome::Refused(Printable(command.verb) +
+                                " is not a command this program can run (only DIR and REN)");
 }
 
 std::string QuoteArgument(std::string_view argument) {

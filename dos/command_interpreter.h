@@ -13,15 +13,10 @@
 #include <string>
 #include <string_view>
 
+#include "base/outcome.h"
 #include "dos/file_system.h"
 
 namespace dos {
-
-// What became of one command line.
-struct CommandOutcome {
-  bool done = false;    // the command did what it was asked
-  std::string message;  // why not, in plain words, when `done` is false
-};
 
 class CommandInterpreter {
  public:
@@ -30,7 +25,7 @@ class CommandInterpreter {
   // Runs `command_line` to its end: "DIR <pattern> > <file>" or
   // "ren <file> <new name>". A command line of more than 124 characters fails
   // with "Illegal function call"; any other command, or a line that cannot be
-  // taken apart, is refused in the outcome and nothing is done.
+  // taken apart, is refused, with the reason, and nothing is done.
   //
   // DIR writes the listing of the ".ged" entries that match the pattern (its
   // directory part names the directory, its last part is a wildcard) into
@@ -39,11 +34,11 @@ class CommandInterpreter {
   // "<DIR>" at 14-18, date m-d-yy at 24-31, time h:mm and "a" or "p" at
   // 34-39). A directory that does not exist, or one without a match, gives a
   // message line beginning with a blank; the file is written all the same,
-  // and `done` is false with the reason.
+  // and the command is refused with the reason.
   //
   // REN renames its first argument within its own directory to the bare
   // name of its second, never replacing a file (FileSystem::Rename).
-  CommandOutcome Run(std::string_view command_line);
+  base::Outcome Run(std::string_view command_line);
 
   // The file system the commands work on.
   FileSystem& files() const { return files_; }

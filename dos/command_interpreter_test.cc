@@ -63,8 +63,8 @@ class CommandInterpreterTest : public ::testing::Test {
 
   // What the chooser does: DIR of `path` "*.GED" into DIRECT.DIR, read back
   // line by line, then the listing file deleted.
-  std::vector<std::string> List(const std::string& path, CommandOutcome* outcome = nullptr) {
-    const CommandOutcome result =
+  std::vector<std::string> List(const std::string& path, base::Outcome* outcome = nullptr) {
+    const base::Outcome result =
         interpreter_.Run("DIR " + QuoteArgument(path + "*.GED") + " > DIRECT.DIR");
     if (outcome != nullptr) *outcome = result;
     std::vector<std::string> lines;
@@ -75,7 +75,7 @@ class CommandInterpreterTest : public ::testing::Test {
     return lines;
   }
 
-  CommandOutcome Ren(const std::string& source, const std::string& new_name) {
+  base::Outcome Ren(const std::string& source, const std::string& new_name) {
     return interpreter_.Run("ren " + QuoteArgument(source) + " " + QuoteArgument(new_name));
   }
 
@@ -111,9 +111,9 @@ TEST_F(CommandInterpreterTest, DirWritesEntriesInFixedColumns) {
   expected.push_back("SUB      GED <DIR>      6- 1-05   1:00p");
   std::sort(expected.begin(), expected.end());
 
-  CommandOutcome outcome;
+  base::Outcome outcome;
   const std::vector<std::string> lines = List("data\\", &outcome);
-  EXPECT_TRUE(outcome.done) << outcome.message;
+  EXPECT_TRUE(outcome.done()) << outcome.reason();
   EXPECT_EQ(EntryLines(lines), expected);
   EXPECT_NE(std::find_if(lines.begin(), lines.end(),
                          [](const std::string& line) {
@@ -188,12 +188,12 @@ TEST_F(CommandInterpreterTest, MissingPathOrNoMatchGivesOnlyLinesBeginningWithAB
       {"C:\\no\\such\\place\\", " Path not found"},
   };
   for (const auto& c : cases) {
-    CommandOutcome outcome;
+    base::Outcome outcome;
     const std::vector<std::string> lines = List(c.path, &outcome);
     EXPECT_TRUE(EntryLines(lines).empty()) << c.path;
     EXPECT_NE(std::find(lines.begin(), lines.end(), c.message_line), lines.end()) << c.path;
-    EXPECT_FALSE(outcome.done) << c.path;
-    EXPECT_FALSE(outcome.message.empty()) << c.path;
+    EXPECT_FALSE(outcome.done()) << c.path;
+    EXPECT_FALSE(outcome.reason().empty()) << c.path;
   }
 }
 
@@ -229,11 +229,11 @@ TEST_F(CommandInterpreterTest, ShellCharactersInPathsAreJustNameCharacters) {
     const std::string path = (sandbox / name).string() + "/";
     EXPECT_EQ(Columns1To12(EntryLines(List(path))), std::vector<std::string>{"FAMILY   GED"})
         << name;
-    const CommandOutcome to_old = Ren(path + "FAMILY.ged", "FAMILY.old");
-    EXPECT_TRUE(to_old.done) << name << ": " << to_old.message;
+    const base::Outcome to_old = Ren(path + "FAMILY.ged", "FAMILY.old");
+    EXPECT_TRUE(to_old.done()) << name << ": " << to_old.reason();
     EXPECT_EQ(testkit::NamesIn(sandbox / name), std::vector<std::string>{"family.old"}) << name;
-    const CommandOutcome back = Ren(path + "FAMILY.old", "FAMILY.ged");
-    EXPECT_TRUE(back.done) << name << ": " << back.message;
+    const base::Outcome back = Ren(path + "FAMILY.old", "FAMILY.ged");
+    EXPECT_TRUE(back.done()) << name << ": " << back.reason();
   }
   EXPECT_EQ(testkit::DirectoryTree(root_), before);
   EXPECT_EQ(fs::exists(process_dir / "pwned"), pwned_before);
@@ -268,9 +268,9 @@ TEST_F(CommandInterpreterTest, RefusedCommandLinesDoNothing) {
   };
   const auto before = testkit::DirectoryTree(root_);
   for (const char* line : lines) {
-    const CommandOutcome outcome = interpreter_.Run(line);
-    EXPECT_FALSE(outcome.done) << line;
-    EXPECT_FALSE(outcome.message.empty()) << line;
+    const base::Outcome outcome = interpreter_.Run(line);
+    EXPECT_FALSE(outcome.done()) << line;
+    EXPECT_FALSE(outcome.reason().empty()) << line;
     EXPECT_FALSE(fs::exists(files_.HostPath("DIRECT.DIR"))) << line;
   }
   EXPECT_EQ(testkit::DirectoryTree(root_), before);
@@ -279,11 +279,11 @@ TEST_F(CommandInterpreterTest, RefusedCommandLinesDoNothing) {
 TEST_F(CommandInterpreterTest, CommandWordsInAnyCase) {
   testkit::WriteFile(cwd() / "a.ged", "a");
   for (const char* dir : {"DIR", "dir", "Dir"}) {
-    EXPECT_TRUE(interpreter_.Run(std::string(dir) + " *.GED > DIRECT.DIR").done) << dir;
+    EXPECT_TRUE(interpreter_.Run(std::string(dir) + " *.GED > DIRECT.DIR").done()) << dir;
     files_.Delete("DIRECT.DIR");
   }
   const char* renames[] = {"ren a.ged b.ged", "REN b.ged c.ged", "Ren C.GED d.ged"};
-  for (const char* line : renames) EXPECT_TRUE(interpreter_.Run(line).done) << line;
+  for (const char* line : renames) EXPECT_TRUE(interpreter_.Run(line).done()) << line;
   EXPECT_EQ(testkit::NamesIn(cwd()), std::vector<std::string>{"d.ged"});
 }
 
@@ -294,7 +294,7 @@ TEST_F(CommandInterpreterTest, CommandLineOver124CharactersIsIllegalFunctionCall
   EXPECT_NO_THROW(interpreter_.Run(at_limit));
   files_.Delete("DIRECT.DIR");
   try {
-    interpreter_.Run(at_limit + "x");
+    static_cast<void>(interpreter_.Run(at_limit + "x"));
     ADD_FAILURE() << "a line of 125 characters ran";
   } catch (const base::Failure& failure) {
     EXPECT_STREQ(failure.what(), "Illegal function call");
@@ -310,9 +310,9 @@ TEST_F(CommandInterpreterTest, RenRefusesNamesThatAreNotBare) {
                              "sub/x",   "C:x",    "..",     ".ged", "",
                              "a b.ged", "a*.ged", "a?.ged", "a>b",  "NEWFAMILY.ged"};
   for (const char* new_name : new_names) {
-    const CommandOutcome outcome = Ren("sub\\FAMILY.ged", new_name);
-    EXPECT_FALSE(outcome.done) << new_name;
-    EXPECT_FALSE(outcome.message.empty()) << new_name;
+    const base::Outcome outcome = Ren("sub\\FAMILY.ged", new_name);
+    EXPECT_FALSE(outcome.done()) << new_name;
+    EXPECT_FALSE(outcome.reason().empty()) << new_name;
   }
   EXPECT_EQ(testkit::DirectoryTree(root_), before);
 }
@@ -322,9 +322,9 @@ TEST_F(CommandInterpreterTest, RenNeverReplacesAFileInAnyCaseOfItsName) {
     fs::remove_all(cwd());
     testkit::WriteFile(cwd() / "family.ged", "input");
     testkit::WriteFile(cwd() / existing, "earlier pass");
-    const CommandOutcome outcome = Ren("FAMILY.ged", "FAMILY.old");
-    EXPECT_FALSE(outcome.done) << existing;
-    EXPECT_EQ(outcome.message, "a file named FAMILY.OLD already exists") << existing;
+    const base::Outcome outcome = Ren("FAMILY.ged", "FAMILY.old");
+    EXPECT_FALSE(outcome.done()) << existing;
+    EXPECT_EQ(outcome.reason(), "a file named FAMILY.OLD already exists") << existing;
     EXPECT_EQ(testkit::ReadFile(cwd() / "family.ged"), "input") << existing;
     EXPECT_EQ(testkit::ReadFile(cwd() / existing), "earlier pass") << existing;
     EXPECT_EQ(testkit::NamesIn(cwd()).size(), 2u) << existing;
@@ -343,10 +343,10 @@ TEST_F(CommandInterpreterTest, RenOfWhatIsNotAFileIsRefused) {
       {"DIRECT.DIR", "not found"},
   };
   for (const auto& c : cases) {
-    const CommandOutcome outcome = Ren(c.source, "NEW.ged");
-    EXPECT_FALSE(outcome.done) << c.source;
-    EXPECT_NE(outcome.message.find(c.reason_holds), std::string::npos)
-        << c.source << ": " << outcome.message;
+    const base::Outcome outcome = Ren(c.source, "NEW.ged");
+    EXPECT_FALSE(outcome.done()) << c.source;
+    EXPECT_NE(outcome.reason().find(c.reason_holds), std::string::npos)
+        << c.source << ": " << outcome.reason();
   }
   EXPECT_EQ(testkit::NamesIn(cwd()), std::vector<std::string>{"dir.ged"});
 }
@@ -377,12 +377,12 @@ TEST_F(CommandInterpreterTest, ListedNameReachesTheHostFileThroughAPass) {
     EXPECT_EQ(testkit::ReadFile(files_.HostPath(path + name + ".ged")), "0 HEAD\r\n");
     testkit::WriteFile(files_.HostPath(path + name + ".mod"), "converted");
     if (c.new_name) {
-      EXPECT_TRUE(Ren(path + name + ".mod", "NEWFAM.ged").done);
+      EXPECT_TRUE(Ren(path + name + ".mod", "NEWFAM.ged").done());
     } else {
-      const CommandOutcome first = Ren(path + name + ".ged", name + ".old");
-      const CommandOutcome second = Ren(path + name + ".mod", name + ".ged");
-      EXPECT_TRUE(first.done) << first.message;
-      EXPECT_TRUE(second.done) << second.message;
+      const base::Outcome first = Ren(path + name + ".ged", name + ".old");
+      const base::Outcome second = Ren(path + name + ".mod", name + ".ged");
+      EXPECT_TRUE(first.done()) << first.reason();
+      EXPECT_TRUE(second.done()) << second.reason();
     }
     EXPECT_EQ(testkit::NamesIn(cwd() / "my data"), c.after) << c.host_name;
     const std::string converted = c.new_name ? "NEWFAM.ged" : c.host_name;
@@ -395,11 +395,11 @@ TEST_F(CommandInterpreterTest, PassWithOldFileFromEarlierPassRenamesNothing) {
   testkit::WriteFile(cwd() / "family.old", "earlier");
   testkit::WriteFile(cwd() / "family.mod", "converted");
   const auto before = testkit::DirectoryTree(cwd());
-  const CommandOutcome first = Ren("FAMILY.ged", "FAMILY.old");
-  const CommandOutcome second = Ren("FAMILY.mod", "FAMILY.ged");
-  EXPECT_EQ(first.message, "a file named FAMILY.OLD already exists");
-  EXPECT_EQ(second.message, "a file named FAMILY.GED already exists");
-  EXPECT_FALSE(first.done || second.done);
+  const base::Outcome first = Ren("FAMILY.ged", "FAMILY.old");
+  const base::Outcome second = Ren("FAMILY.mod", "FAMILY.ged");
+  EXPECT_EQ(first.reason(), "a file named FAMILY.OLD already exists");
+  EXPECT_EQ(second.reason(), "a file named FAMILY.GED already exists");
+  EXPECT_FALSE(first.done() || second.done());
   EXPECT_EQ(testkit::DirectoryTree(cwd()), before);
 }
 

@@ -104,28 +104,32 @@ std::vector<std::string> AssignDosBases(const std::vector<std::string>& stems) {
   return bases;
 }
 
-std::string NewNameProblem(std::string_view name) {
-  if (name.empty()) return "no new name was given";
+base::Outcome CheckNewName(std::string_view name) {
+  if (name.empty()) return base::Outcome::Refused("no new name was given");
   if (name.find_first_of("\\/:") != std::string_view::npos ||
       name.find("..") != std::string_view::npos || name == ".") {
-    return "a new name must not hold a drive or a path";
+    return base::Outcome::Refused("a new name must not hold a drive or a path");
   }
   const std::size_t dot = name.find('.');
   if (dot != std::string_view::npos && name.find('.', dot + 1) != std::string_view::npos) {
-    return "a new name must not hold more than one dot";
+    return base::Outcome::Refused("a new name must not hold more than one dot");
   }
-  const std::string_view base = name.substr(0, dot);
+  const std::string_view base_name = name.substr(0, dot);
   const std::string_view extension =
       dot == std::string_view::npos ? std::string_view() : name.substr(dot + 1);
-  if (base.empty()) return "a new name needs a base name before its dot";
-  if (!AllDosNameCharacters(base) || !AllDosNameCharacters(extension)) {
-    return "a new name must not hold blanks or characters that DOS does not allow in a name";
+  if (base_name.empty())
+    return base::Outcome::Refused("a new name needs a base name before its dot");
+  if (!AllDosNameCharacters(base_name) || !AllDosNameCharacters(extension)) {
+    return base::Outcome::Refused(
+        "a new name must not hold blanks or characters that DOS does not allow in a name");
   }
-  if (base.size() > kMaxBase) return "the base of a new name may hold at most 8 characters";
-  if (dot != std::string_view::npos && extension.empty()) return "a new name must not end in a dot";
+  if (base_name.size() > kMaxBase)
+    return base::Outcome::Refused("the base of a new name may hold at most 8 characters");
+  if (dot != std::string_view::npos && extension.empty())
+    return base::Outcome::Refused("a new name must not end in a dot");
   if (extension.size() > kMaxExtension)
-    return "the extension of a new name may hold at most 3 characters";
-  return "";
+    return base::Outcome::Refused("the extension of a new name may hold at most 3 characters");
+  return base::Outcome::Done();
 }
 
 bool MatchesWildcard(std::string_view pattern, std::string_view name) {

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/outcome.h"
+
 namespace dos {
 
 // A name in the 8.3 form, upper case: base of 1 to 8 characters, extension
@@ -49,9 +51,10 @@ std::vector<std::string> AssignDosBases(const std::vector<std::string>& stems);
 // characters; "_" stands in for a stem without any DOS name character.
 std::string AliasOf(std::string_view stem, int n);
 
-// Why `name` cannot be the new name of a rename, in plain words; "" when it
-// is a bare DOS name (base 1-8, at most one dot, extension 1-3 characters).
-std::string NewNameProblem(std::string_view name);
+// Done when `name` can be the new name of a rename: a bare DOS name (base
+// 1-8, at most one dot, extension 1-3 characters); refused, with why not,
+// otherwise.
+base::Outcome CheckNewName(std::string_view name);
 
 // True when `name` matches the DIR wildcard `pattern`, letters in any case:
 // "*" stands for any run of characters, "?" for any one character.

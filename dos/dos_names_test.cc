@@ -82,14 +82,14 @@ TEST(AliasOfTest, SuffixTakesRoomFromThePrefix) {
   for (const auto& c : cases) EXPECT_EQ(AliasOf(c.stem, c.n), c.alias) << c.stem << " " << c.n;
 }
 
-TEST(NewNameProblemTest, AcceptsBareDosNames) {
+TEST(CheckNewNameTest, AcceptsBareDosNames) {
   for (const char* name : {"FAMILY.old", "NEWFAM.ged", "A", "SMITHF~1.mod", "A&B(1).GED",
                            "12345678.123", "x_y-z.@!#"}) {
-    EXPECT_EQ(NewNameProblem(name), "") << name;
+    EXPECT_EQ(CheckNewName(name), base::Outcome::Done()) << name;
   }
 }
 
-TEST(NewNameProblemTest, RefusesPathsAndNamesDosDoesNotAllow) {
+TEST(CheckNewNameTest, RefusesPathsAndNamesDosDoesNotAllow) {
   const struct {
     const char* name;
     const char* reason_holds;
@@ -124,8 +124,10 @@ TEST(NewNameProblemTest, RefusesPathsAndNamesDosDoesNotAllow) {
       {"A.", "end in a dot"},
   };
   for (const auto& c : cases) {
-    EXPECT_NE(NewNameProblem(c.name).find(c.reason_holds), std::string::npos)
-        << "name \"" << c.name << "\" gave \"" << NewNameProblem(c.name) << "\"";
+    const base::Outcome outcome = CheckNewName(c.name);
+    EXPECT_TRUE(outcome.refused()) << c.name;
+    EXPECT_NE(outcome.reason().find(c.reason_holds), std::string::npos)
+        << "name \"" << c.name << "\" gave \"" << outcome << "\"";
   }
 }
 

@@ -35,6 +35,10 @@ std::string FileErrorMessage(int error_number) {
   }
 }
 
+std::string DeleteErrorMessage(int error_number) {
+  return error_number == ENOENT ? "File not found" : "Path/File access error";
+}
+
 [[noreturn]] void FailWithErrno(int error_number, base::SourceLocation where) {
   throw base::Failure(FileErrorMessage(error_number), where);
 }

@@ -13,6 +13,11 @@ namespace dos {
 // found", "Permission denied", "Disk full", ...).
 std::string FileErrorMessage(int error_number);
 
+// The program's message for a delete that failed with `error_number`: "File
+// not found" for a missing file, "Path/File access error" for any other
+// cause.
+std::string DeleteErrorMessage(int error_number);
+
 // Throws base::Failure with FileErrorMessage(error_number), located where
 // it is called.
 [[noreturn]] void FailWithErrno(int error_number,

@@ -75,26 +75,27 @@ std::string MakeScratchDirectory() {
   return pattern;
 }
 
-std::string RenameFailed(int error_number) {
-  return "the file system refused the rename: " + FileErrorMessage(error_number);
+base::Outcome RenameFailed(int error_number) {
+  return base::Outcome::Refused("the file system refused the rename: " +
+                                FileErrorMessage(error_number));
 }
 
-// Renames `from` to `to` unless `to` exists; returns "" or why not.
-std::string RenameWithoutReplacing(const std::string& from, const std::string& to,
-                                   const std::string& exists_message) {
-  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return "";
-  if (errno == EEXIST) return exists_message;
+// Renames `from` to `to` unless `to` exists.
+base::Outcome RenameWithoutReplacing(const std::string& from, const std::string& to,
+                                     const base::Outcome& exists) {
+  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+    return base::Outcome::Done();
+  if (errno == EEXIST) return exists;
   if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return RenameFailed(errno);
   // A file system that cannot rename without replacing: a hard link fails on
   // an existing name as well, and the old name is removed after it.
-  if (link(from.c_str(), to.c_str()) != 0)
-    return errno == EEXIST ? exists_message : RenameFailed(errno);
+  if (link(from.c_str(), to.c_str()) != 0) return errno == EEXIST ? exists : RenameFailed(errno);
   if (unlink(from.c_str()) != 0) {
     const int error_number = errno;
     unlink(to.c_str());
     return RenameFailed(error_number);
   }
-  return "";
+  return base::Outcome::Done();
 }
 
 std::string LastPart(std::string_view dos_name) {
@@ -157,7 +158,7 @@ std::string FileSystem::HostPath(std::string_view dos_name) const {
 void FileSystem::Delete(std::string_view dos_name) const {
   const std::string host_path = HostPath(dos_name);
   if (unlink(host_path.c_str()) == 0) return;
-  throw base::Failure(errno == ENOENT ? "File not found" : "Path/File access error");
+  throw base::Failure(DeleteErrorMessage(errno));
 }
 
 Listing FileSystem::ListGedFiles(std::string_view dos_pattern) const {
@@ -202,28 +203,30 @@ void FileSystem::WriteFile(std::string_view dos_name, std::string_view contents)
   if (close(fd) != 0) throw base::Failure(FileErrorMessage(errno));
 }
 
-std::string FileSystem::Rename(std::string_view dos_source, std::string_view new_name) const {
-  if (std::string problem = NewNameProblem(new_name); !problem.empty()) return problem;
+base::Outcome FileSystem::Rename(std::string_view dos_source, std::string_view new_name) const {
+  if (base::Outcome checked = CheckNewName(new_name); checked.refused()) return checked;
+  using base::Outcome;
   const std::string shown_source = base::UpperCase(LastPart(dos_source));
-  const std::string exists_message =
-      "a file named " + base::UpperCase(new_name) + " already exists";
+  const Outcome exists =
+      Outcome::Refused("a file named " + base::UpperCase(new_name) + " already exists");
   Place place;
   try {
     place = Locate(dos_source);
   } catch (const base::Failure&) {
-    return "the directory of " + shown_source + " was not found";
+    return Outcome::Refused("the directory of " + shown_source + " was not found");
   }
   const DirectoryNames names(ReadDirectory(place.directory).value_or(std::vector<std::string>()));
   const std::string source = Join(place.directory, names.Resolve(place.name));
   struct stat status;
   if (place.name.empty() || lstat(source.c_str(), &status) != 0) {
     if (!place.name.empty() && errno != ENOENT) return RenameFailed(errno);
-    return "the file " + shown_source + " was not found";
+    return Outcome::Refused("the file " + shown_source + " was not found");
   }
-  if (S_ISDIR(status.st_mode)) return shown_source + " is a directory, not a file";
+  if (S_ISDIR(status.st_mode))
+    return Outcome::Refused(shown_source + " is a directory, not a file");
   const std::string target = names.Resolve(new_name);
-  if (names.Contains(target) || names.FindIgnoringCase(new_name)) return exists_message;
-  return RenameWithoutReplacing(source, Join(place.directory, target), exists_message);
+  if (names.Contains(target) || names.FindIgnoringCase(new_name)) return exists;
+  return RenameWithoutReplacing(source, Join(place.directory, target), exists);
 }
 
 }  // namespace dos

@@ -32,6 +32,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/outcome.h"
 #include "dos/dos_names.h"
 
 namespace dos {
@@ -85,10 +86,10 @@ class FileSystem {
   // Renames the file `dos_source` names to `new_name` within the same
   // directory, in one step that never replaces a file: a file whose name
   // matches `new_name` (or the host name it stands for) in any case stops
-  // it. `new_name` must be a bare DOS name (see NewNameProblem). Returns ""
-  // when the file was renamed, otherwise why not, in plain words, such as
-  // "a file named FAMILY.OLD already exists". Never throws for a refusal.
-  std::string Rename(std::string_view dos_source, std::string_view new_name) const;
+  // it. `new_name` must be a bare DOS name (see CheckNewName). Done when the
+  // file was renamed; otherwise refused with why not, in plain words, such
+  // as "a file named FAMILY.OLD already exists". Never throws for a refusal.
+  base::Outcome Rename(std::string_view dos_source, std::string_view new_name) const;
 
  private:
   struct Place;

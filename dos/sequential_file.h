@@ -45,8 +45,6 @@ class InputFile {
   std::string_view ReadLineView();
   // The same as a text of its own.
   std::string ReadLine() { return std::string(ReadLineView()); }
-  // The same into `line`, whose storage is reused.
-  void ReadLine(std::string& line) { line.assign(ReadLineView()); }
   // The line end of the first line: "\r\n", "\r" or "\n"; "" before the
   // first line is read and when it ends with the file.
   std::string_view first_line_end() const { return first_line_end_; }

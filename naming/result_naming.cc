@@ -16,8 +16,8 @@ void PrintAt(console::Console& console, int row, std::string_view text) {
   console.PrintLine(text);
 }
 
-dos::CommandOutcome Rename(dos::CommandInterpreter& interpreter, std::string_view path,
-                           std::string_view from, std::string_view to) {
+base::Outcome Rename(dos::CommandInterpreter& interpreter, std::string_view path,
+                     std::string_view from, std::string_view to) {
   return interpreter.Run("ren " + QuoteArgument(std::string(path) + std::string(from)) + " " +
                          QuoteArgument(to));
 }
@@ -25,12 +25,11 @@ dos::CommandOutcome Rename(dos::CommandInterpreter& interpreter, std::string_vie
 // Three rows from `row` that say a rename was refused, why, and under which
 // names the two files stand now.
 void ReportRefusal(console::Console& console, int row, std::string_view name,
-                   const dos::CommandOutcome& outcome, std::string_view original,
-                   std::string_view copy) {
+                   const base::Outcome& outcome, std::string_view original, std::string_view copy) {
   PrintAt(
       console, row,
       "GEDCOM file " + std::string(name) + ".GED has been converted, but a rename was refused:");
-  PrintAt(console, row + 1, outcome.message);
+  PrintAt(console, row + 1, outcome.reason());
   PrintAt(console, row + 2,
           "The original is " + std::string(original) + ", the converted copy is " +
               std::string(copy) + ".");
@@ -56,12 +55,12 @@ std::string KeepTheName(console::Console& console, const screens::Heading& headi
   const auto original = Rename(interpreter, path, base + ".ged", base + ".old");
   // The copy takes the original's name only once the original is out of
   // the way.
-  dos::CommandOutcome copy;
-  if (original.done) copy = Rename(interpreter, path, base + ".mod", base + ".ged");
+  base::Outcome copy;
+  if (original.done()) copy = Rename(interpreter, path, base + ".mod", base + ".ged");
   screens::DrawFrame(console, heading);
-  if (!original.done) {
+  if (!original.done()) {
     ReportRefusal(console, 4, name, original, base + ".GED", base + ".MOD");
-  } else if (!copy.done) {
+  } else if (!copy.done()) {
     ReportRefusal(console, 4, name, copy, base + ".OLD", base + ".MOD");
   } else {
     PrintAt(console, 4, "GEDCOM file " + base + ".GED has been successfully converted.");
@@ -82,7 +81,7 @@ std::string GiveNewName(console::Console& console, const screens::Heading& headi
   console.Locate(9, kTextColumn);
   const std::string new_name = base::RemoveTrailingBlanks(NormaliseNewName(console.LineEntry()));
   const auto outcome = Rename(interpreter, path, base + ".mod", new_name + ".ged");
-  if (outcome.done) {
+  if (outcome.done()) {
     PrintAt(console, 11, "GEDCOM file " + base + ".GED has been successfully converted.");
     PrintAt(console, 12, "The modified GEDCOM file has been saved as " + new_name + ".GED");
   } else {
