@@ -91,6 +91,7 @@ TEST_F(CaptureTest, FillsTheTableInOrderAndRemovesTheListing) {
   EXPECT_EQ(table_.at(2).name, "BETA        ");
   EXPECT_EQ(table_.at(3), FileEntry{});
   EXPECT_EQ(testkit::ReadFile(dir_ / "DIRECT.DIR"), "the user's own file");
+  EXPECT_FALSE(testkit::FileExists(files_.HostPath(kListingFile))) << "the listing was left";
 }
 
 TEST_F(CaptureTest, StopsAtFiftyEntries) {
@@ -102,13 +103,14 @@ TEST_F(CaptureTest, StopsAtFiftyEntries) {
   EXPECT_EQ(table_.at(1).name, "F101        ");
   EXPECT_EQ(table_.at(50).name, "F150        ");
   EXPECT_EQ(table_.at(51), FileEntry{});
-  EXPECT_FALSE(testkit::FileExists(dir_ / "DIRECT.DIR"));
+  EXPECT_FALSE(testkit::FileExists(files_.HostPath(kListingFile))) << "the listing was left";
 }
 
 TEST_F(CaptureTest, MissingDirectoryGivesNoEntries) {
   CaptureListing(interpreter_, {dir_.path() + "/nowhere/", "", 1}, table_);
   EXPECT_EQ(table_.position, 0);
   EXPECT_EQ(table_.at(1), FileEntry{});
+  EXPECT_FALSE(testkit::FileExists(files_.HostPath(kListingFile))) << "the listing was left";
 }
 
 }  // namespace

@@ -73,7 +73,7 @@ Console::Console(Terminal& terminal, Clock& clock) : terminal_(terminal), clock_
 void Console::TakeInput(milliseconds wait) {
   std::vector<InputEvent> events;
   terminal_.ReadInput(wait, events);
-  last_input_check_ = std::chrono::steady_clock::now();
+  last_input_check_ = clock_.Now();
   for (auto& event : events) {
     switch (event.type) {
       case InputEvent::Type::kKey:
@@ -90,7 +90,7 @@ void Console::TakeInput(milliseconds wait) {
 }
 
 void Console::Step() {
-  if (std::chrono::steady_clock::now() - last_input_check_ >= kInputCheckInterval) {
+  if (clock_.Now() - last_input_check_ >= kInputCheckInterval) {
     TakeInput(milliseconds{0});
   }
   if (stop_status_) throw base::ProgramEnd(*stop_status_);

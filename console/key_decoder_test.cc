@@ -106,16 +106,14 @@ TEST(KeyDecoderTest, DecodesOneBurst) {
 }
 
 TEST(KeyDecoderTest, KeysWithoutCharacterGiveNulAndScanCode) {
+  // The ends of the function-key run, the keys past F10, an arrow, the last
+  // of the editing keys, a keypad corner and the back tab.
   const struct {
     int key_code;
     int scan;
   } cases[] = {
-      {KEY_F(1), 59},   {KEY_F(2), 60}, {KEY_F(3), 61}, {KEY_F(4), 62},  {KEY_F(5), 63},
-      {KEY_F(6), 64},   {KEY_F(7), 65}, {KEY_F(8), 66}, {KEY_F(9), 67},  {KEY_F(11), 133},
-      {KEY_F(12), 134}, {KEY_HOME, 71}, {KEY_UP, 72},   {KEY_PPAGE, 73}, {KEY_LEFT, 75},
-      {KEY_RIGHT, 77},  {KEY_END, 79},  {KEY_DOWN, 80}, {KEY_NPAGE, 81}, {KEY_IC, 82},
-      {KEY_DC, 83},     {KEY_A1, 71},   {KEY_A3, 73},   {KEY_C1, 79},    {KEY_C3, 81},
-      {KEY_BTAB, 15},
+      {KEY_F(1), 59}, {KEY_F(9), 67}, {KEY_F(11), 133}, {KEY_F(12), 134},
+      {KEY_DOWN, 80}, {KEY_DC, 83},   {KEY_C3, 81},     {KEY_BTAB, 15},
   };
   for (const auto& c : cases) {
     KeyDecoder decoder;

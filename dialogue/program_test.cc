@@ -67,6 +67,12 @@ TEST_F(ProgramTest, IntroductionShowsItsTextAndEndsOnN) {
   EXPECT_EQ(intro.TrimmedText(11, 6),
             "blank!  Because there are some people who prefer to have their data");
   EXPECT_EQ(intro.TrimmedText(15, 6), "blank levels are at the beginning.");
+  // Every row of the text in between starts at column 6; row 16 stays blank.
+  for (int row = 3; row <= 15; ++row) {
+    EXPECT_EQ(intro.TextAt(row, 1, 5), "     ") << row;
+    EXPECT_NE(intro.TextAt(row, 6, 1), " ") << row;
+  }
+  EXPECT_EQ(intro.TrimmedText(16), "");
   EXPECT_EQ(intro.TrimmedText(17, 6), "Do you want to continue? (Y/N)");
   EXPECT_EQ(intro.TextAt(17, 1, 5), "     ");
   for (int row : {20, 21}) {
@@ -126,11 +132,30 @@ TEST_F(ProgramTest, WholePassConvertsTheChosenFileAndStartsTheNextPassAfresh) {
   EXPECT_EQ(testkit::ReadFile(dir_ / "FAMILY.ged"),
             "0 HEAD\r\n2 PLAC ,,Christchurch,New Zealand\r\n2 DATE ABT   1850\r\n0 TRLR\r\n");
   EXPECT_FALSE(testkit::FileExists(dir_ / "FAMILY.mod"));
-  EXPECT_FALSE(testkit::FileExists(dir_ / "DIRECT.DIR"));
+  EXPECT_FALSE(testkit::FileExists(files_.HostPath("DIRECT.DIR"))) << "the listing was left";
   // The second pass asks again under the start-up title.
   const console::Screen& next = Snapshot(1);
   EXPECT_EQ(next.TextAt(1, 14, 50), "Insert/Delete Commas in Place Lines of GEDCOM File");
   EXPECT_EQ(next.TrimmedText(5, 6), "of the GEDCOM file? (A/D)");
+}
+
+TEST_F(ProgramTest, ExitKeyDuringTheConversionEndsTheRunAndRenamesNothing) {
+  // Enough lines that the run looks at the keyboard several times.
+  std::string original = "0 HEAD\r\n";
+  while (original.size() < (std::size_t{256} << 10))
+    original += "2 PLAC Christchurch,New Zealand\r\n";
+  original += "0 TRLR\r\n";
+  WriteFile(dir_ / "FAMILY.GED", original);
+  const std::string copy = dir_ / "FAMILY.mod";
+  terminal_.Type("yan\r").Type("1").PressExitKeyWhen([&] { return testkit::FileExists(copy); });
+  EXPECT_EQ(Run(), 0);
+  EXPECT_TRUE(terminal_.script_done()) << "the key came after the run";
+  EXPECT_EQ(ReadFile(dir_ / "FAMILY.GED"), original);
+  EXPECT_FALSE(testkit::FileExists(dir_ / "FAMILY.old"));
+  // A whole copy would be longer than the original: every place gets commas.
+  EXPECT_LT(ReadFile(copy).size(), original.size()) << "the run had ended";
+  EXPECT_EQ(console_.screen().TrimmedText(2, 10).substr(0, 26), "GEDCOM files found in path")
+      << console_.screen().ToString();
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 
 #include "dos/file_system.h"
@@ -97,17 +98,38 @@ TEST_F(ResultNamingTest, KeepTheNameRenamesOriginalToOldAndCopyToGed) {
                                                          {"FAMILY.ged", kConverted}}));
 }
 
-TEST_F(ResultNamingTest, KeepTheNameWithAnOldFilePresentReplacesNothingAndSaysSo) {
-  testkit::WriteFile(dir_ / "family.OLD", "earlier run");
-  terminal_.Type("n").Type("n");
-  EXPECT_EQ(Run(), "N");
-  EXPECT_EQ(Files(), (std::map<std::string, std::string>{{"family.OLD", "earlier run"},
-                                                         {"FAMILY.ged", kOriginal},
-                                                         {"FAMILY.mod", kConverted}}));
-  EXPECT_EQ(Row(4), "     GEDCOM file FAMILY.GED has been converted, but a rename was refused:");
-  EXPECT_NE(Row(5), "");
-  EXPECT_EQ(Row(6), "     The original is FAMILY.GED, the converted copy is FAMILY.MOD.");
-  EXPECT_EQ(Row(8), "     Do you want to process another GEDCOM file ? (Y/N)  N");
+TEST_F(ResultNamingTest, KeepTheNameRefusedSaysWhyAndWhereBothFilesStand) {
+  using Tree = std::map<std::string, std::string>;
+  const struct {
+    const char* why;
+    const char* name;  // another file in the directory
+    const char* reason;
+    const char* where;
+    Tree after;
+  } cases[] = {
+      {"an old file from an earlier run stops the first rename", "family.OLD",
+       "     a file named FAMILY.OLD already exists",
+       "     The original is FAMILY.GED, the converted copy is FAMILY.MOD.",
+       Tree{{"family.OLD", "another"}, {"FAMILY.ged", kOriginal}, {"FAMILY.mod", kConverted}}},
+      {"a case twin of the original stops only the second", "family.GED",
+       "     a file named FAMILY.GED already exists",
+       "     The original is FAMILY.OLD, the converted copy is FAMILY.MOD.",
+       Tree{{"family.GED", "another"}, {"FAMILY.old", kOriginal}, {"FAMILY.mod", kConverted}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    std::filesystem::remove_all(dir_.path());
+    std::filesystem::create_directory(dir_.path());
+    SetUp();
+    WriteFile(dir_ / c.name, "another");
+    terminal_.Type("n").Type("n");
+    EXPECT_EQ(Run(), "N");
+    EXPECT_EQ(Files(), c.after);
+    EXPECT_EQ(Row(4), "     GEDCOM file FAMILY.GED has been converted, but a rename was refused:");
+    EXPECT_EQ(Row(5), c.reason);
+    EXPECT_EQ(Row(6), c.where);
+    EXPECT_EQ(Row(8), "     Do you want to process another GEDCOM file ? (Y/N)  N");
+  }
 }
 
 TEST_F(ResultNamingTest, NewNameGivesTheCopyTheTypedName) {

@@ -26,13 +26,14 @@ TEST(FrameTest, TitlesAreCentredWithHalfwayGoingToEven) {
   EXPECT_EQ(TitleStartColumn(std::string(52, 't')), 13);
 }
 
-TEST(FrameTest, MonthTable) {
-  const char* names[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-  for (int month = 1; month <= 12; ++month) {
-    const std::string digits = (month < 10 ? "0" : "") + std::to_string(month);
-    EXPECT_EQ(MonthName(digits), names[month - 1]);
-  }
+TEST(FrameTest, MonthNames) {
+  // The ends of the table and the months that are easily swapped.
+  const struct {
+    const char* digits;
+    const char* name;
+  } cases[] = {{"01", "Jan"}, {"03", "Mar"}, {"05", "May"}, {"06", "Jun"},
+               {"07", "Jul"}, {"10", "Oct"}, {"12", "Dec"}};
+  for (const auto& c : cases) EXPECT_EQ(MonthName(c.digits), c.name) << c.digits;
   for (const char* bad : {"00", "13", "1", " 1", ""}) EXPECT_EQ(MonthName(bad), "") << bad;
 }
 

@@ -36,18 +36,10 @@ TEST_P(IntroductionScreen, ShowsItsTextsInTheirPlacesAndEndsOnN) {
   } texts[] = {
       {1, 14, "Insert/Delete Commas in Place Lines of GEDCOM File"},
       {1, 72, "PLACEFIX"},
+      // The first and last rows of the introduction and one with a comma;
+      // the unit tests of the dialogue look at the text itself.
       {3, 6, "This program allows you to modify the place format of GEDCOM files"},
-      {4, 6, "before importing them into PAF.  In GEDCOM, the PAF program uses"},
-      {5, 6, "commas in place names to determine which location level to place a"},
-      {6, 6, "particular part of a place name into.  I wrote this program because"},
-      {7, 6, "I found that when I download from the IGI locations are placed in"},
-      {8, 6, "the GEDCOM file without leading commas.  This meant that a place"},
       {9, 6, "shown as Christchurch,New Zealand from the IGI ended up in PAF with"},
-      {10, 6, "Christchurch in level 1, New Zealand in level 2, and levels 3 and 4"},
-      {11, 6, "blank!  Because there are some people who prefer to have their data"},
-      {12, 6, "this way, I have also included an option to delete the leading"},
-      {13, 6, "commas in a GEDCOM file that has the places formatted so that the"},
-      {14, 6, "last location field is always placed in level four by PAF and any"},
       {15, 6, "blank levels are at the beginning."},
       {17, 6, kContinueQuestion},
       {23, 1, " 1       2       3       4       5       6       7       8       9      10Exit  "},

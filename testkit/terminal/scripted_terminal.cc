@@ -31,6 +31,12 @@ ScriptedTerminal& ScriptedTerminal::PressExitKey() {
   return *this;
 }
 
+ScriptedTerminal& ScriptedTerminal::PressExitKeyWhen(std::function<bool()> condition) {
+  script_.push_back(
+      {Item::Kind::kEventsWhen, {console::InputEvent::ExitKey()}, std::move(condition)});
+  return *this;
+}
+
 ScriptedTerminal& ScriptedTerminal::Stop(int status) {
   script_.push_back({Item::Kind::kEvents, {console::InputEvent::Stop(status)}});
   return *this;
@@ -48,19 +54,38 @@ ScriptedTerminal& ScriptedTerminal::Idle(int count) {
 
 void ScriptedTerminal::ReadInput(std::chrono::milliseconds wait,
                                  std::vector<console::InputEvent>& events) {
-  if (wait.count() == 0) return;
-  while (!script_.empty()) {
-    Item item = std::move(script_.front());
-    script_.pop_front();
-    if (item.kind == Item::Kind::kSnapshot) {
-      snapshots_.push_back(shown_);
-      continue;
+  if (!script_.empty() && script_.front().kind == Item::Kind::kEventsWhen) {
+    if (script_.front().condition()) {
+      Deliver(events);
+    } else if (wait.count() > 0) {
+      CountEmptyRead();
     }
-    if (item.kind == Item::Kind::kIdle) return;
-    for (auto& event : item.events) events.push_back(std::move(event));
-    empty_reads_ = 0;
     return;
   }
+  if (wait.count() == 0) return;
+  while (!script_.empty()) {
+    if (script_.front().kind == Item::Kind::kSnapshot) {
+      snapshots_.push_back(shown_);
+      script_.pop_front();
+      continue;
+    }
+    if (script_.front().kind == Item::Kind::kIdle) {
+      script_.pop_front();
+      return;
+    }
+    Deliver(events);
+    return;
+  }
+  CountEmptyRead();
+}
+
+void ScriptedTerminal::Deliver(std::vector<console::InputEvent>& events) {
+  for (auto& event : script_.front().events) events.push_back(std::move(event));
+  script_.pop_front();
+  empty_reads_ = 0;
+}
+
+void ScriptedTerminal::CountEmptyRead() {
   if (++empty_reads_ > kMaxEmptyReads) throw ScriptExhausted();
 }
 

@@ -5,6 +5,7 @@
 #define PLACEFIX_TESTKIT_TERMINAL_SCRIPTED_TERMINAL_H_
 
 #include <deque>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -29,6 +30,10 @@ class ScriptedTerminal : public console::Terminal {
   // Appends one key given by its full text, e.g. std::string("\0;", 2) for F1.
   ScriptedTerminal& Press(std::string key);
   ScriptedTerminal& PressExitKey();
+  // Appends the exit key, delivered at the first read at which `condition`
+  // holds, a look without waiting included: a key that comes while the
+  // program works, such as once the output of a conversion exists.
+  ScriptedTerminal& PressExitKeyWhen(std::function<bool()> condition);
   ScriptedTerminal& Stop(int status);
   // When the program next waits for a key at this point of the script, the
   // screen it shows is kept in snapshots().
@@ -48,9 +53,15 @@ class ScriptedTerminal : public console::Terminal {
   bool script_done() const { return script_.empty(); }
 
  private:
+  // Hands over the events of the first item of the script and drops it.
+  void Deliver(std::vector<console::InputEvent>& events);
+  // Gives up once the program has waited too often for a script that ran out.
+  void CountEmptyRead();
+
   struct Item {
-    enum class Kind { kEvents, kSnapshot, kIdle } kind;
-    std::vector<console::InputEvent> events;  // delivered together
+    enum class Kind { kEvents, kSnapshot, kIdle, kEventsWhen } kind;
+    std::vector<console::InputEvent> events;    // delivered together
+    std::function<bool()> condition = nullptr;  // for kEventsWhen
   };
 
   std::deque<Item> script_;
