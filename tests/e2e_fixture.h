@@ -32,6 +32,7 @@ class PlacefixInTerminal : public ::testing::Test {
   // shows "[status N]"; the terminal's modes are kept in stty.before and
   // stty.after. `redirection` is added to the program's own redirections.
   static void StartPlacefix(TmuxSession& session, const std::string& redirection = "") {
+    ASSERT_TRUE(session.WaitForPrompt()) << "no prompt to type at:\n" << session.Picture();
     session.Type("stty -g >stty.before; sh -c 'echo $$ >placefix.pid; exec \"$0\" 2>placefix.err " +
                  redirection +
                  "' '" PLACEFIX_BINARY "'; echo \"[status $?]\"; stty -g >stty.after");
@@ -52,6 +53,8 @@ class PlacefixInTerminal : public ::testing::Test {
   // After the program ended: the terminal's modes are those the shell had,
   // and a typed command is echoed and runs.
   void ExpectTerminalGivenBack(TmuxSession& session) {
+    ASSERT_TRUE(session.WaitForPrompt()) << "the shell's prompt did not come back:\n"
+                                         << session.Picture();
     session.Type("echo o''k");
     session.Press({"Enter"});
     EXPECT_TRUE(session.WaitFor([](const std::vector<std::string>& rows) {

@@ -2,7 +2,16 @@
 // of a real directory chosen, converted and renamed, compared byte for byte
 // with what the conversion must give; and no file lost or replaced in any
 // outcome.
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/inotify.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <functional>
+#include <iterator>
 
 #include <filesystem>
 #include <fstream>
@@ -174,31 +183,91 @@ TEST_F(PassInTerminal, ALongNameOnTheSecondPageConvertsThroughItsAlias) {
   ExpectTerminalGivenBack(session);
 }
 
+// Blocks until a file named `name` is created in `directory`; false after
+// TmuxSession::kTimeout.
+bool WaitForCreation(int inotify_fd, const std::string& name) {
+  const auto deadline = std::chrono::steady_clock::now() + TmuxSession::kTimeout;
+  alignas(inotify_event) char buffer[4096];
+  while (std::chrono::steady_clock::now() < deadline) {
+    pollfd ready{inotify_fd, POLLIN, 0};
+    if (poll(&ready, 1, 100) <= 0) continue;
+    const ssize_t got = read(inotify_fd, buffer, sizeof buffer);
+    for (ssize_t at = 0; at < got;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+      if (event->len > 0 && name == event->name) return true;
+      at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+    }
+  }
+  return false;
+}
+
+// Waits until `test` holds, polling; false after TmuxSession::kTimeout.
+bool WaitUntil(const std::function<bool()>& test) {
+  const auto deadline = std::chrono::steady_clock::now() + TmuxSession::kTimeout;
+  while (!test()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+// The state letter of process `pid` in /proc ("R", "S", "T", ...).
+char ProcessState(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  const auto close = text.rfind(')');
+  return close == std::string::npos || close + 2 >= text.size() ? '?' : text[close + 2];
+}
+
+// Bytes typed to the terminal `tty` that no program has read yet.
+int PendingInput(const std::string& tty) {
+  const int fd = open(tty.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  int pending = 0;
+  if (fd >= 0 && ioctl(fd, FIONREAD, &pending) != 0) pending = 0;
+  if (fd >= 0) close(fd);
+  return pending;
+}
+
 TEST_F(PassInTerminal, ExitKeyDuringALargeConversionLeavesTheOriginalAndRenamesNothing) {
-  // Large enough that the conversion is still running when the key comes.
   const std::string record =
       "0 @I1@ INDI\r\n1 BIRT\r\n2 DATE Circa 1838\r\n2 PLAC Christchurch,New Zealand\r\n";
   {
-    std::ofstream big(directory_.path() + "/BIG.GED", std::ios::binary);
+    std::ofstream big(directory_ / "BIG.GED", std::ios::binary);
     std::string block;
     while (block.size() < (1 << 20)) block += record;
-    for (int i = 0; i < 384; ++i) big << block;
+    for (int i = 0; i < 128; ++i) big << block;
     big << "0 TRLR\r\n";
   }
-  const auto input_size = std::filesystem::file_size(directory_.path() + "/BIG.GED");
+  const auto input_size = std::filesystem::file_size(directory_ / "BIG.GED");
   TmuxSession session(80, 25, directory_.path());
+  // Without job control the shell does not take the terminal back while the
+  // program is stopped below.
+  session.Type("set +m");
+  session.Press({"Enter"});
   StartPass(session, "a", "n");
+  const int watch = inotify_init1(IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(inotify_add_watch(watch, directory_.path().c_str(), IN_CREATE), 0);
   session.Press({"1"});
-  const std::string copy = directory_.path() + "/BIG.mod";
-  for (int i = 0; i < 20000 && !std::filesystem::exists(copy); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
+  // The key comes while the program is stopped in the middle of the run, so
+  // that it finds the key at its next look, whatever its speed.
+  const bool created = WaitForCreation(watch, "BIG.mod");
+  close(watch);
+  ASSERT_TRUE(created) << session.Picture();
+  const pid_t pid = PlacefixPid();
+  ASSERT_EQ(kill(pid, SIGSTOP), 0);
+  ASSERT_TRUE(WaitUntil([&] { return ProcessState(pid) == 'T'; }));
+  const std::string copy = directory_ / "BIG.mod";
+  ASSERT_LT(std::filesystem::file_size(copy), input_size / 2)
+      << "the program was stopped too late in the run";
   session.Press({"F10"});
+  const std::string tty = session.PaneTty();
+  EXPECT_TRUE(WaitUntil([&] { return PendingInput(tty) > 0; })) << "the key did not arrive";
+  ASSERT_EQ(kill(pid, SIGCONT), 0);
   ExpectStatus(session, 0);
-  ASSERT_TRUE(std::filesystem::exists(copy));
   EXPECT_LT(std::filesystem::file_size(copy), input_size) << "the conversion had finished";
-  EXPECT_EQ(std::filesystem::file_size(directory_.path() + "/BIG.GED"), input_size);
-  EXPECT_FALSE(std::filesystem::exists(directory_.path() + "/BIG.old"));
+  EXPECT_EQ(std::filesystem::file_size(directory_ / "BIG.GED"), input_size);
+  EXPECT_FALSE(std::filesystem::exists(directory_ / "BIG.old"));
   ExpectTerminalGivenBack(session);
 }
 

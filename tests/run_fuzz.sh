@@ -1,7 +1,7 @@
-#!/usr/bin/env bash
-# Builds every fuzz target with clang in build-fuzz and runs each for a short
-# fixed time. Exits non-zero when a target finds a crash, a failed check or a
-# sanitizer report. FUZZ_SECONDS sets the time per target (default 20).
+#!/ usr / bin / env bash
+#Builds every fuzz target with clang in build - fuzz and runs each for a short
+#fixed time.Exits non - zero when a target finds a crash, a failed check or a
+#sanitizer report.FUZZ_SECONDS sets the time per target(default 20).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$root/build-fuzz"

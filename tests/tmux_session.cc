@@ -54,9 +54,15 @@ struct ProcessResult {
   std::string output;
 };
 
+// $TMPDIR, or /tmp when it is not set.
+std::string ScratchParent() {
+  const char* tmpdir = std::getenv("TMPDIR");
+  return tmpdir != nullptr && *tmpdir != '\0' ? tmpdir : "/tmp";
+}
+
 ProcessResult RunProcess(const std::vector<std::string>& arguments) {
-  char output_path[] = "/tmp/placefix-e2e-output-XXXXXX";
-  const int output_fd = mkstemp(output_path);
+  std::string output_path = ScratchParent() + "/placefix-e2e-output-XXXXXX";
+  const int output_fd = mkstemp(output_path.data());
   if (output_fd < 0) throw std::runtime_error("mkstemp failed");
   const pid_t pid = fork();
   if (pid == 0) {
@@ -80,7 +86,7 @@ ProcessResult RunProcess(const std::vector<std::string>& arguments) {
   std::ifstream output(output_path, std::ios::binary);
   result.output.assign(std::istreambuf_iterator<char>(output), std::istreambuf_iterator<char>());
   close(output_fd);
-  unlink(output_path);
+  unlink(output_path.c_str());
   return result;
 }
 
@@ -275,6 +281,29 @@ bool TmuxSession::WaitForText(int row, int column, std::string_view text) {
     if (column < 1 || column - 1 + wanted.size() > characters.size()) return false;
     return std::equal(wanted.begin(), wanted.end(), characters.begin() + (column - 1));
   });
+}
+
+bool TmuxSession::WaitForPrompt() {
+  const auto deadline = std::chrono::steady_clock::now() + kTimeout;
+  while (true) {
+    const std::string cursor =
+        Tmux({"display-message", "-p", "-t", kSessionName, "#{cursor_x} #{cursor_y}"});
+    const int x = std::stoi(cursor);
+    const int y = std::stoi(cursor.substr(cursor.find(' ') + 1));
+    const std::vector<std::string> rows = Rows();
+    if (x == 2 && y >= 0 && y < static_cast<int>(rows.size()) &&
+        rows[y].find_last_not_of(' ') == 0 && rows[y][0] == '$') {
+      return true;
+    }
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(kPollInterval);
+  }
+}
+
+std::string TmuxSession::PaneTty() {
+  std::string tty = Tmux({"display-message", "-p", "-t", kSessionName, "#{pane_tty}"});
+  if (!tty.empty() && tty.back() == '\n') tty.pop_back();
+  return tty;
 }
 
 std::optional<int> TmuxSession::WaitForStatus() {

@@ -58,12 +58,17 @@ class TmuxSession {
   bool WaitForText(int row, int column, std::string_view text);
   // Waits until `test` holds for the pane's rows. False after kTimeout.
   bool WaitFor(const std::function<bool(const std::vector<std::string>&)>& test);
+  // Waits until the shell's prompt "$ " is back: the cursor stands right
+  // after it, at the start of an otherwise empty row. False after kTimeout.
+  bool WaitForPrompt();
   // Waits for a row that is exactly "[status N]" (blanks around it aside) and
   // gives N of the last such row; nullopt after kTimeout.
   std::optional<int> WaitForStatus();
 
   // The terminal type the session gives its programs.
   const std::string& term() const { return term_; }
+  // The device of the pane's terminal, such as /dev/pts/3.
+  std::string PaneTty();
 
  private:
   std::string Tmux(std::vector<std::string> arguments);
