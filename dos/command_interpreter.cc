@@ -95,14 +95,6 @@ class WordSplitter {
   bool quoted_ = false;
 };
 
-// A command taken apart: its arguments and the file its output goes to.
-struct Command {
-  std::string verb;  // upper case
-  std::vector<std::string> arguments;
-  std::optional<std::string> output;
-  base::Outcome outcome;
-};
-
 Command ParseCommand(const std::vector<Word>& words) {
   Command command;
   if (words.empty())
@@ -218,13 +210,17 @@ bool NeedsQuotes(std::string_view argument) {
 
 }  // namespace
 
+Command ParseCommandLine(std::string_view command_line) {
+  SplitLine split = WordSplitter().Split(command_line);
+  if (split.outcome.refused()) return Command{"", {}, std::nullopt, std::move(split.outcome)};
+  return ParseCommand(split.words);
+}
+
 CommandInterpreter::CommandInterpreter(FileSystem& files) : files_(files) {}
 
 base::Outcome CommandInterpreter::Run(std::string_view command_line) {
   if (command_line.size() > kMaxCommandLine) throw base::Failure("Illegal function call");
-  const SplitLine split = WordSplitter().Split(command_line);
-  if (split.outcome.refused()) return split.outcome;
-  const Command command = ParseCommand(split.words);
+  const Command command = ParseCommandLine(command_line);
   if (command.outcome.refused()) return command.outcome;
   if (command.verb == "DIR") return RunDir(files_, command);
   if (command.verb == "REN") return RunRen(files_, command);

@@ -10,13 +10,28 @@
 #ifndef PLACEFIX_DOS_COMMAND_INTERPRETER_H_
 #define PLACEFIX_DOS_COMMAND_INTERPRETER_H_
 
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/outcome.h"
 #include "dos/file_system.h"
 
 namespace dos {
+
+// A command line taken apart: the command, its arguments and the file its
+// output goes to; refused, with why, when it cannot be taken apart.
+struct Command {
+  std::string verb;  // upper case
+  std::vector<std::string> arguments;
+  std::optional<std::string> output;
+  base::Outcome outcome;
+};
+
+// Takes `command_line` apart by the rules above, without running it and
+// without the limit on its length.
+Command ParseCommandLine(std::string_view command_line);
 
 class CommandInterpreter {
  public:

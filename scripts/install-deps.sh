@@ -3,7 +3,7 @@
 # some are missing and this runs as root; otherwise only names what is
 # missing.
 set -euo pipefail
-packages=(cmake make g++ clang libclang-rt-dev libncurses-dev libgtest-dev
+packages=(cmake make g++ clang clang-format libclang-rt-dev libncurses-dev libgtest-dev
           libbenchmark-dev tmux ncurses-term)
 missing=()
 for package in "${packages[@]}"; do

@@ -1,14 +1,20 @@
-#!/ usr / bin / env bash
-#Builds every fuzz target with clang in build - fuzz and runs each for a short
-#fixed time.Exits non - zero when a target finds a crash, a failed check or a
-#sanitizer report.FUZZ_SECONDS sets the time per target(default 20).
+#!/usr/bin/env bash
+# Builds every fuzz target with clang in build-fuzz and runs each for a short
+# fixed time. Exits non-zero when a target finds a crash, a failed check or a
+# sanitizer report. FUZZ_SECONDS sets the time per target (default 20).
+#
+# Each target keeps its corpus in build-fuzz/corpus/<target>, so that a later
+# run on the same machine goes on from what earlier runs found. Every run
+# also starts from seeds: the committed ones in tests/fuzz_seeds/<target>
+# (cases of the test tables) and ones made here from samples/.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$root/build-fuzz"
 seconds="${FUZZ_SECONDS:-20}"
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_CXX_COMPILER=clang++ -DPLACEFIX_FUZZ=ON -DPLACEFIX_BENCH=OFF -DPLACEFIX_E2E=OFF >/dev/null
+  -DCMAKE_CXX_COMPILER=clang++ -DPLACEFIX_FUZZ=ON -DPLACEFIX_BENCH=OFF -DPLACEFIX_E2E=OFF \
+  ${PLACEFIX_CMAKE_FLAGS:-} >/dev/null
 
 targets=()
 for source in "$root"/*/*_fuzzer.cc; do
@@ -22,19 +28,45 @@ cmake --build "$build" -j "$(nproc)" --target "${targets[@]}"
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/placefix-fuzz-run.XXXXXX")"
 trap 'rm -rf "$work"' EXIT
+
+# Seeds made from the sample files: whole files for the file reader (behind
+# the byte that picks its read size), single lines for the line transforms.
+sample_seeds() {
+  local target="$1" dir="$work/samples-$1" sample n=0
+  mkdir -p "$dir"
+  for sample in "$root"/samples/*; do
+    n=$((n + 1))
+    case "$target" in
+      sequential_file_fuzzer) { printf '\x10'; cat "$sample"; } >"$dir/sample-$n" ;;
+      line_transforms_fuzzer)
+        local line m=0
+        while IFS= read -r line; do
+          m=$((m + 1))
+          printf '%s' "${line%$'\r'}" >"$dir/sample-$n-$m"
+        done <"$sample"
+        ;;
+    esac
+  done
+  echo "$dir"
+}
+
 status=0
 for target in "${targets[@]}"; do
   echo "== $target for ${seconds}s"
-  mkdir -p "$work/$target"
-  # Inputs long enough for lines past the 64-character masks and for many
-  # reads; a crashing input is kept in build-fuzz to run again.
+  corpus="$build/corpus/$target"
+  mkdir -p "$corpus"
+  seeds=("$(sample_seeds "$target")")
+  [ -d "$root/tests/fuzz_seeds/$target" ] && seeds+=("$root/tests/fuzz_seeds/$target")
+  # New inputs go to the first directory, the kept corpus. Inputs long enough
+  # for lines past the 64-character masks and for many reads; a crashing
+  # input is kept in build-fuzz to run again.
   if ! "$build/$target" -max_total_time="$seconds" -max_len=8192 -print_final_stats=1 \
-         -artifact_prefix="$build/$target-" "$work/$target" >"$work/$target.log" 2>&1; then
+         -artifact_prefix="$build/$target-" "$corpus" "${seeds[@]}" >"$work/$target.log" 2>&1; then
     status=1
     tail -n 40 "$work/$target.log"
     echo "!! $target failed" >&2
   else
-    grep -E '^(stat::number_of_executed_units|Done)' "$work/$target.log" || true
+    grep -E '^(stat::number_of_executed_units|Done)|INITED' "$work/$target.log" || true
   fi
 done
 exit "$status"
