@@ -67,8 +67,8 @@ std::optional<std::string> DirectoryNames::FindIgnoringCase(std::string_view nam
 // base is one of the directory's DOS bases; `name` itself otherwise.
 std::string DirectoryNames::WithHostBase(std::string_view name) const {
   const std::size_t dot = name.rfind('.');
-  const std::string_view base = name.substr(0, dot);
-  const auto key = key_of_dos_base_.find(base::UpperCase(base));
+  const std::string_view requested_base = name.substr(0, dot);
+  const auto key = key_of_dos_base_.find(base::UpperCase(requested_base));
   if (key == key_of_dos_base_.end()) return std::string(name);
   const std::string_view extension = dot == std::string_view::npos ? "" : name.substr(dot + 1);
   const std::string& ged_name = ged_names_[key->second];

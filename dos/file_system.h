@@ -13,7 +13,7 @@
 //   of the exact spelling exists ("FAMILY.ged" opens family.GED).
 // - The files of one pass (".ged", ".mod", ".old") are known by DOS base
 //   names: a base that fits 8 characters by its upper-cased spelling, any
-//   other by an alias such as SMITHF~1 (see AssignDosBases). A requested base
+//   other by an alias such as SMITHF~1 (see DirectoryNames). A requested base
 //   that is such a DOS base stands for the host base behind it, with the
 //   requested extension: SMITHF~1.mod is "Smith Family.mod", FAMILY.old is
 //   "family.old" next to family.ged. A new extension keeps the program's

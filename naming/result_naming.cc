@@ -51,20 +51,20 @@ std::string AskAnotherFile(console::Console& console, int row) {
 std::string KeepTheName(console::Console& console, const screens::Heading& heading,
                         dos::CommandInterpreter& interpreter, std::string_view path,
                         std::string_view name) {
-  const std::string base(name);
-  const auto original = Rename(interpreter, path, base + ".ged", base + ".old");
+  const std::string stem(name);
+  const auto original = Rename(interpreter, path, stem + ".ged", stem + ".old");
   // The copy takes the original's name only once the original is out of
   // the way.
   base::Outcome copy;
-  if (original.done()) copy = Rename(interpreter, path, base + ".mod", base + ".ged");
+  if (original.done()) copy = Rename(interpreter, path, stem + ".mod", stem + ".ged");
   screens::DrawFrame(console, heading);
   if (!original.done()) {
-    ReportRefusal(console, 4, name, original, base + ".GED", base + ".MOD");
+    ReportRefusal(console, 4, name, original, stem + ".GED", stem + ".MOD");
   } else if (!copy.done()) {
-    ReportRefusal(console, 4, name, copy, base + ".OLD", base + ".MOD");
+    ReportRefusal(console, 4, name, copy, stem + ".OLD", stem + ".MOD");
   } else {
-    PrintAt(console, 4, "GEDCOM file " + base + ".GED has been successfully converted.");
-    PrintAt(console, 5, "The original GEDCOM file has been saved as " + base + ".OLD");
+    PrintAt(console, 4, "GEDCOM file " + stem + ".GED has been successfully converted.");
+    PrintAt(console, 5, "The original GEDCOM file has been saved as " + stem + ".OLD");
   }
   return AskAnotherFile(console, 8);
 }
@@ -72,7 +72,7 @@ std::string KeepTheName(console::Console& console, const screens::Heading& headi
 std::string GiveNewName(console::Console& console, const screens::Heading& heading,
                         dos::CommandInterpreter& interpreter, std::string_view path,
                         std::string_view name, std::string_view answer) {
-  const std::string base(name);
+  const std::string stem(name);
   screens::DrawFrame(console, heading);
   PrintAt(console, 4, "Do you want to rename the converted file? (Y/N)");
   console.Locate(4, 55);
@@ -80,12 +80,12 @@ std::string GiveNewName(console::Console& console, const screens::Heading& headi
   PrintAt(console, 8, "Please enter the name you wish to use for the modified file");
   console.Locate(9, kTextColumn);
   const std::string new_name = base::RemoveTrailingBlanks(NormaliseNewName(console.LineEntry()));
-  const auto outcome = Rename(interpreter, path, base + ".mod", new_name + ".ged");
+  const auto outcome = Rename(interpreter, path, stem + ".mod", new_name + ".ged");
   if (outcome.done()) {
-    PrintAt(console, 11, "GEDCOM file " + base + ".GED has been successfully converted.");
+    PrintAt(console, 11, "GEDCOM file " + stem + ".GED has been successfully converted.");
     PrintAt(console, 12, "The modified GEDCOM file has been saved as " + new_name + ".GED");
   } else {
-    ReportRefusal(console, 11, name, outcome, base + ".GED", base + ".MOD");
+    ReportRefusal(console, 11, name, outcome, stem + ".GED", stem + ".MOD");
   }
   return AskAnotherFile(console, 15);
 }

@@ -1,4 +1,4 @@
-// A console::Terminal for tests: plays a script of key presses and keeps copies of
+// A Terminal for tests: plays a script of key presses and keeps copies of
 // the screen at the points the script marks, so that whole dialogues run
 // headless.
 #ifndef PLACEFIX_TESTKIT_TERMINAL_SCRIPTED_TERMINAL_H_
