@@ -30,11 +30,13 @@ class PlacefixInTerminal : public ::testing::Test {
   // Runs placefix from the shell in the test directory: its process id goes
   // to placefix.pid, its standard error to placefix.err, and the shell then
   // shows "[status N]"; the terminal's modes are kept in stty.before and
-  // stty.after. `redirection` is added to the program's own redirections.
-  static void StartPlacefix(TmuxSession& session, const std::string& redirection = "") {
+  // stty.after. `redirection` is added to the program's own redirections;
+  // `launcher` (such as "nice -n 19") runs the program in the same process.
+  static void StartPlacefix(TmuxSession& session, const std::string& redirection = "",
+                            const std::string& launcher = "") {
     ASSERT_TRUE(session.WaitForPrompt()) << "no prompt to type at:\n" << session.Picture();
-    session.Type("stty -g >stty.before; sh -c 'echo $$ >placefix.pid; exec \"$0\" 2>placefix.err " +
-                 redirection +
+    session.Type("stty -g >stty.before; sh -c 'echo $$ >placefix.pid; exec " + launcher +
+                 " \"$0\" 2>placefix.err " + redirection +
                  "' '" PLACEFIX_BINARY "'; echo \"[status $?]\"; stty -g >stty.after");
     session.Press({"Enter"});
   }

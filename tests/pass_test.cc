@@ -74,10 +74,12 @@ class PassInTerminal : public PlacefixInTerminal {
     return files;
   }
 
-  // Starts placefix and answers the questions up to the chooser: continue,
-  // the mode, the long-names answer and the empty path (the test directory).
-  void StartPass(TmuxSession& session, const char* mode, const char* split) {
-    StartPlacefix(session);
+  // Starts placefix (through `launcher`, see StartPlacefix) and answers the
+  // questions up to the chooser: continue, the mode, the long-names answer
+  // and the empty path (the test directory).
+  void StartPass(TmuxSession& session, const char* mode, const char* split,
+                 const std::string& launcher = "") {
+    StartPlacefix(session, "", launcher);
     WaitForIntroduction(session);
     session.Press({"y"});
     ASSERT_TRUE(session.WaitForText(5, 6, "of the GEDCOM file? (A/D)")) << session.Picture();
@@ -241,10 +243,12 @@ TEST_F(PassInTerminal, ExitKeyDuringALargeConversionLeavesTheOriginalAndRenamesN
   const auto input_size = std::filesystem::file_size(directory_ / "BIG.GED");
   TmuxSession session(80, 25, directory_.path());
   // Without job control the shell does not take the terminal back while the
-  // program is stopped below.
+  // program is stopped below. At the lowest priority the program gives way
+  // to this test on a busy machine, so that the test stops it early in the
+  // run however fast the run is.
   session.Type("set +m");
   session.Press({"Enter"});
-  StartPass(session, "a", "n");
+  StartPass(session, "a", "n", "nice -n 19");
   const int watch = inotify_init1(IN_CLOEXEC);
   ASSERT_GE(watch, 0);
   ASSERT_GE(inotify_add_watch(watch, directory_.path().c_str(), IN_CREATE), 0);
