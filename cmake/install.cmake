@@ -14,7 +14,9 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME placefix)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "rewrites the place lines of GEDCOM files for PAF")
 set(CPACK_PACKAGE_DESCRIPTION
-    "PLACEFIX is an interactive text-mode program that adds or removes the leading commas of the place lines of a GEDCOM file, so that PAF files each part of a place into the right location level.")
+    "PLACEFIX is an interactive text-mode program that adds or removes the
+leading commas of the place lines of a GEDCOM file, so that PAF files
+each part of a place into the right location level.")
 set(CPACK_PACKAGE_CONTACT "PLACEFIX developers <placefix@example.org>")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

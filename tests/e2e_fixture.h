@@ -57,11 +57,12 @@ class PlacefixInTerminal : public ::testing::Test {
   // Runs placefix from the shell in the test directory: its process id goes
   // to placefix.pid, its standard error to placefix.err, and the shell then
   // shows "[status N]"; the terminal's modes are kept in stty.before and
-  // stty.after. `redirection` is added to the program's own redirections.
-  static void StartPlacefix(TmuxSession& session, const std::string& redirection = "") {
+  // stty.after. `redirection` is added to the program's own redirections;
+  // `binary` is the built program unless an installed one is given.
+  static void StartPlacefix(TmuxSession& session, const std::string& redirection = "",
+                            const std::string& binary = PLACEFIX_BINARY) {
     session.Type("stty -g >stty.before; sh -c 'echo $$ >placefix.pid; exec \"$0\" 2>placefix.err " +
-                 redirection +
-                 "' '" PLACEFIX_BINARY "'; echo \"[status $?]\"; stty -g >stty.after");
+                 redirection + "' '" + binary + "'; echo \"[status $?]\"; stty -g >stty.after");
     session.Press({"Enter"});
   }
 
