@@ -78,8 +78,19 @@ class PlacefixInTerminal : public ::testing::Test {
   }
 
   // After the program ended: the terminal's modes are those the shell had,
-  // and a typed command is echoed and runs.
+  // and a typed command is echoed and runs. The command is typed once the
+  // shell shows its prompt again, so that it cannot be echoed while stty runs.
   void ExpectTerminalGivenBack(TmuxSession& session) {
+    ASSERT_TRUE(session.WaitFor([](const std::vector<std::string>& rows) {
+      static const std::regex kStatusRow(R"(\s*\[status \d+\]\s*)");
+      bool ended = false;
+      for (const std::string& row : rows) {
+        if (ended && row.starts_with("$ ")) return true;
+        ended = ended || std::regex_match(row, kStatusRow);
+      }
+      return false;
+    })) << "no prompt after the program's end:\n"
+        << session.Picture();
     session.Type("echo o''k");
     session.Press({"Enter"});
     EXPECT_TRUE(session.WaitFor([](const std::vector<std::string>& rows) {
