@@ -6,9 +6,12 @@
 #include <cstdlib>
 #include <new>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "console/console.h"
 #include "console/terminal_ncurses.h"
+#include "dialogue/command_line.h"
 #include "dialogue/program.h"
 #include "dos/command_interpreter.h"
 #include "dos/file_system.h"
@@ -62,9 +65,23 @@ Outcome RunDialogue(console::Console& console) {
   }
 }
 
+// Prints what --help or --version asks for; a failed write is status 1.
+int PrintReply(const dialogue::CommandLineReply& reply) {
+  std::fputs(reply.standard_output.c_str(), stdout);
+  std::fputs(reply.standard_error.c_str(), stderr);
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    std::fprintf(stderr, "placefix: cannot write to standard output\n");
+    return kStatusFailed;
+  }
+  return reply.status;
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char* argv[]) {
+  const dialogue::CommandLineReply reply = dialogue::ReadCommandLine(
+      std::vector<std::string_view>(argv + 1, argv + argc), PLACEFIX_VERSION);
+  if (!reply.start_program) return PrintReply(reply);
   console::NcursesTerminal::Opening opening = console::NcursesTerminal::Open();
   if (!opening.terminal) {
     std::fprintf(stderr, "placefix: %s\n", opening.outcome.reason().c_str());

@@ -1,19 +1,35 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building and testing PLACEFIX need, when
-# some are missing and this runs as root; otherwise only names what is
-# missing.
+# Installs the Debian packages that PLACEFIX needs and that are missing:
+# with "program" those that build the program, with "all" (the default) also
+# those of the tests, the benchmark and the Debian package. Runs apt-get as
+# root, through sudo for another user, and otherwise stops with one line
+# that names the packages.
 set -euo pipefail
-packages=(cmake make g++ clang clang-format libclang-rt-dev libncurses-dev libgtest-dev
-          libbenchmark-dev tmux ncurses-term)
+program_packages=(cmake make g++ libncurses-dev)
+test_packages=(clang clang-format libclang-rt-dev libgtest-dev libbenchmark-dev tmux ncurses-term
+               groff-base dpkg-dev)
+case "${1:-all}" in
+  program) packages=("${program_packages[@]}") ;;
+  all) packages=("${program_packages[@]}" "${test_packages[@]}") ;;
+  *) echo "usage: install-deps.sh [program|all]" >&2; exit 2 ;;
+esac
+
 missing=()
 for package in "${packages[@]}"; do
-  dpkg -s "$package" >/dev/null 2>&1 || missing+=("$package")
+  status="$(dpkg-query -W -f='${db:Status-Status}' "$package" 2>/dev/null || true)"
+  [ "$status" = installed ] || missing+=("$package")
 done
 [ "${#missing[@]}" -eq 0 ] && exit 0
-if [ "$(id -u)" != 0 ]; then
-  echo "Missing packages: ${missing[*]} (install them with apt-get as root)" >&2
-  exit 0
+
+if [ "$(id -u)" = 0 ]; then
+  as_root=()
+elif command -v sudo >/dev/null 2>&1; then
+  as_root=(sudo)
+else
+  echo "Missing Debian packages: ${missing[*]}; install them as root (apt-get install ${missing[*]}) or install sudo, then run this again." >&2
+  exit 1
 fi
-echo "Installing: ${missing[*]}"
-apt-get update
-DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
+echo "Installing the missing Debian packages${as_root:+ with sudo}: ${missing[*]}"
+"${as_root[@]}" apt-get update
+"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive \
+  apt-get install -y --no-install-recommends "${missing[@]}"

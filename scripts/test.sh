@@ -1,22 +1,44 @@
 #!/usr/bin/env bash
 # Builds PLACEFIX and runs every test: the checks of format and includes,
-# the unit and end-to-end tests of the release build, a short run of each
-# fuzzer, and the unit tests again under the address and undefined behaviour
-# sanitizers. Every build treats warnings in the project's code as errors.
+# the set-up script's checks, the unit and end-to-end tests of the release
+# build, the manual page rendered with warnings as errors, the program built
+# alone without the test libraries, the Debian package (where dpkg-deb is), a
+# short run of each fuzzer, and the unit tests again under the address and
+# undefined behaviour sanitizers. Every build of the tests treats warnings in
+# the project's code as errors.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 jobs="$(nproc)"
 cd "$root"
 
-bash "$root/scripts/install-deps.sh"
-echo "== checks: format and includes"
+bash "$root/scripts/install-deps.sh" all
+echo "== checks: format, includes and the set-up script"
 bash scripts/check-format.sh
 bash scripts/check-includes.sh
+bash tests/install_deps_test.sh
 
 echo "== release build: unit and end-to-end tests"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DPLACEFIX_WERROR=ON >/dev/null
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"
+
+echo "== manual page"
+warnings="$(groff -ww -man -z build/placefix.1 2>&1)"
+if [ -n "$warnings" ]; then
+  echo "$warnings" >&2
+  exit 1
+fi
+
+echo "== the program alone, without GoogleTest and Google Benchmark"
+cmake -S . -B build-lean -DCMAKE_BUILD_TYPE=Release -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON \
+  -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON >/dev/null
+cmake --build build-lean -j "$jobs" --target placefix >/dev/null
+build-lean/placefix --version
+
+if command -v dpkg-deb >/dev/null; then
+  echo "== Debian package"
+  bash scripts/check-package.sh build
+fi
 
 echo "== fuzzers"
 PLACEFIX_CMAKE_FLAGS=-DPLACEFIX_WERROR=ON bash tests/run_fuzz.sh

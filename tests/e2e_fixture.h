@@ -31,13 +31,15 @@ class PlacefixInTerminal : public ::testing::Test {
   // to placefix.pid, its standard error to placefix.err, and the shell then
   // shows "[status N]"; the terminal's modes are kept in stty.before and
   // stty.after. `redirection` is added to the program's own redirections;
-  // `launcher` (such as "nice -n 19") runs the program in the same process.
+  // `launcher` (such as "nice -n 19") runs the program in the same process;
+  // `binary` is the built program unless an installed one is given.
   static void StartPlacefix(TmuxSession& session, const std::string& redirection = "",
-                            const std::string& launcher = "") {
+                            const std::string& launcher = "",
+                            const std::string& binary = PLACEFIX_BINARY) {
     ASSERT_TRUE(session.WaitForPrompt()) << "no prompt to type at:\n" << session.Picture();
     session.Type("stty -g >stty.before; sh -c 'echo $$ >placefix.pid; exec " + launcher +
-                 " \"$0\" 2>placefix.err " + redirection +
-                 "' '" PLACEFIX_BINARY "'; echo \"[status $?]\"; stty -g >stty.after");
+                 " \"$0\" 2>placefix.err " + redirection + "' '" + binary +
+                 "'; echo \"[status $?]\"; stty -g >stty.after");
     session.Press({"Enter"});
   }
 
@@ -53,7 +55,8 @@ class PlacefixInTerminal : public ::testing::Test {
   }
 
   // After the program ended: the terminal's modes are those the shell had,
-  // and a typed command is echoed and runs.
+  // and a typed command is echoed and runs. The command is typed once the
+  // shell shows its prompt again, so that it cannot be echoed while stty runs.
   void ExpectTerminalGivenBack(TmuxSession& session) {
     ASSERT_TRUE(session.WaitForPrompt()) << "the shell's prompt did not come back:\n"
                                          << session.Picture();

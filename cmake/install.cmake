@@ -1,0 +1,32 @@
+# What `cmake --install` puts where, and the Debian package that CPack builds
+# from the same rules: the program, its manual page, the README and the
+# sample GEDCOM files.
+include(GNUInstallDirs)
+
+configure_file(${PROJECT_SOURCE_DIR}/doc/placefix.1.in ${PROJECT_BINARY_DIR}/placefix.1 @ONLY)
+
+install(TARGETS placefix RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${PROJECT_BINARY_DIR}/placefix.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/samples/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/samples)
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME placefix)
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "rewrites the place lines of GEDCOM files for PAF")
+set(CPACK_PACKAGE_DESCRIPTION
+    "PLACEFIX is an interactive text-mode program that adds or removes the
+leading commas of the place lines of a GEDCOM file, so that PAF files
+each part of a place into the right location level.")
+set(CPACK_PACKAGE_CONTACT "PLACEFIX developers <placefix@example.org>")
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+# dpkg-shlibdeps (package dpkg-dev) names the libraries the program links,
+# with their least versions; without it they are named here.
+find_program(PLACEFIX_DPKG_SHLIBDEPS dpkg-shlibdeps)
+if(PLACEFIX_DPKG_SHLIBDEPS)
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+else()
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libgcc-s1, libstdc++6, libncursesw6, libtinfo6")
+endif()
+include(CPack)
