@@ -16,6 +16,19 @@ void FixBlank(std::string& line, int column) {
   if (static_cast<int>(line.size()) >= column && line[column - 1] == ' ') line[column - 1] = '0';
 }
 
+// The host file behind the entry named `name` (with its trailing blanks),
+// among the files the listing command listed.
+std::optional<dos::HostFile> ListedHostFile(const dos::CommandOutcome& outcome,
+                                            std::string_view name) {
+  if (!outcome.listing) return std::nullopt;
+  const std::string base = base::RemoveTrailingBlanks(name);
+  for (const dos::ListedFile& file : outcome.listing->files) {
+    if (!file.is_directory && file.dos_name.base == base)
+      return dos::HostFile{outcome.listing->host_directory, file.host_name, file.identity};
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<FileEntry> ParseListingLine(std::string line, std::string_view prefix,
@@ -43,13 +56,14 @@ std::string ListingCommand(std::string_view path) {
 void CaptureListing(dos::CommandInterpreter& interpreter, const ListingRequest& request,
                     FileTable& table) {
   table.Clear();
-  interpreter.Run(ListingCommand(request.path));
+  const dos::CommandOutcome outcome = interpreter.Run(ListingCommand(request.path));
   dos::FileSystem& files = interpreter.files();
   dos::InputFile listing(files.HostPath(kListingFile));
   table.position = 0;
   // Once 50 entries are filled the rest of the listing is not read.
   while (!listing.AtEnd() && table.position != FileTable::kCapacity) {
     if (auto entry = ParseListingLine(listing.ReadLine(), request.prefix, request.prefix_column)) {
+      entry->host = ListedHostFile(outcome, entry->name);
       ++table.position;
       table.Set(table.position, std::move(*entry));
     }

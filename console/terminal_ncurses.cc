@@ -125,6 +125,17 @@ std::string CheckDescriptors(int input_fd, int output_fd) {
   return "";
 }
 
+std::string TypeName(const char* type) {
+  const char* name = type != nullptr ? type : std::getenv("TERM");
+  return name != nullptr ? name : "";
+}
+
+// Whether the terminal just started moves the cursor to a row and column.
+bool CanPlaceCursor() {
+  const char* cup = tigetstr("cup");
+  return cup != nullptr && cup != reinterpret_cast<const char*>(-1);
+}
+
 // The input modes of the program: keys one by one without echo, function
 // keys decoded, a short escape delay, the cursor shown.
 void SetModes() {
@@ -183,9 +194,17 @@ std::string NcursesTerminal::StartCurses(Handles& handles, int input_fd, int out
   if (handles.screen == nullptr) {
     RestoreStopHandlers(handles.previous_actions);
     CloseFiles(handles.input, handles.output);
-    const char* name = type != nullptr ? type : std::getenv("TERM");
-    return std::string("PLACEFIX cannot use the terminal type \"") + (name != nullptr ? name : "") +
-           "\"";
+    return "PLACEFIX cannot use the terminal type \"" + TypeName(type) + "\"";
+  }
+  if (!CanPlaceCursor()) {
+    // A terminal such as "dumb" cannot show a screen at all.
+    endwin();
+    delscreen(handles.screen);
+    handles.screen = nullptr;
+    RestoreStopHandlers(handles.previous_actions);
+    CloseFiles(handles.input, handles.output);
+    return "PLACEFIX cannot use the terminal type \"" + TypeName(type) +
+           "\": it cannot place the cursor";
   }
   return "";
 }

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <new>
 #include <string>
 
@@ -12,6 +13,7 @@
 #include "dialogue/program.h"
 #include "dos/command_interpreter.h"
 #include "dos/file_system.h"
+#include "dos/new_file.h"
 
 namespace {
 
@@ -37,9 +39,8 @@ std::string CurrentDirectory() {
   return path;
 }
 
-[[noreturn]] void RunProgram(console::Console& console) {
+[[noreturn]] void RunProgram(console::Console& console, dos::FileSystem& files) {
   try {
-    dos::FileSystem files(CurrentDirectory(), HomeDirectory());
     dos::CommandInterpreter interpreter(files);
     dialogue::Program program(console, files, interpreter);
     program.Run();
@@ -48,23 +49,40 @@ std::string CurrentDirectory() {
   }
 }
 
-Outcome RunDialogue(console::Console& console) {
+Outcome RunDialogue(console::Console& console, dos::FileSystem& files) {
   try {
-    RunProgram(console);
+    RunProgram(console, files);
   } catch (const base::ProgramEnd& end) {
     return {end.status(), ""};
   } catch (const base::Failure& failure) {
     try {
       return {kStatusFailed, console.ReportError(failure)};
     } catch (const base::ProgramEnd& end) {
-      return {end.status(), failure.what()};
+      return {end.status(), console::ErrorReportLine(failure)};
     }
   }
+}
+
+// The file services, with their scratch directory, before the first screen:
+// a program that cannot list files is refused like an unfit terminal.
+std::unique_ptr<dos::FileSystem> OpenFileSystem() {
+  try {
+    return std::make_unique<dos::FileSystem>(CurrentDirectory(), HomeDirectory());
+  } catch (const base::Failure& failure) {
+    const std::string doing = failure.doing().empty() ? "" : " while " + failure.doing();
+    std::fprintf(stderr, "placefix: %s%s\n", failure.what(), doing.c_str());
+  } catch (const std::bad_alloc&) {
+    std::fprintf(stderr, "placefix: Out of memory\n");
+  }
+  return nullptr;
 }
 
 }  // namespace
 
 int main() {
+  dos::IgnoreFileSizeSignal();
+  std::unique_ptr<dos::FileSystem> files = OpenFileSystem();
+  if (!files) return kStatusRefused;
   console::NcursesTerminal::Opening opening = console::NcursesTerminal::Open();
   if (!opening.terminal) {
     std::fprintf(stderr, "placefix: %s\n", opening.refusal.c_str());
@@ -75,7 +93,7 @@ int main() {
   console::Console console(*terminal, clock);
   Outcome outcome;
   try {
-    outcome = RunDialogue(console);
+    outcome = RunDialogue(console, *files);
   } catch (const std::exception& error) {
     outcome = {kStatusInternalError, std::string("internal error: ") + error.what()};
   }

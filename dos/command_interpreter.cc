@@ -177,24 +177,23 @@ std::string ListingText(const Listing& listing) {
 }
 
 CommandOutcome RunDir(FileSystem& files, const Command& command) {
-  if (!command.output) return {false, "DIR needs a file to write its listing to (> name)"};
-  if (command.arguments.size() > 1) return {false, "DIR takes one file pattern"};
+  if (!command.output) return {false, "DIR needs a file to write its listing to (> name)", {}};
+  if (command.arguments.size() > 1) return {false, "DIR takes one file pattern", {}};
   const std::string pattern = command.arguments.empty() ? "*" : command.arguments[0];
-  CommandOutcome outcome{true, ""};
+  CommandOutcome outcome{true, "", std::nullopt};
   std::string text;
   try {
-    const Listing listing = files.ListGedFiles(pattern);
-    text = ListingText(listing);
-    if (listing.files.empty()) outcome = {false, "no file matches " + Printable(pattern)};
+    outcome.listing = files.ListGedFiles(pattern);
+    text = ListingText(*outcome.listing);
+    if (outcome.listing->files.empty()) {
+      outcome.done = false;
+      outcome.message = "no file matches " + Printable(pattern);
+    }
   } catch (const base::Failure&) {
     text = std::string(" Path not found") + std::string(kLineEnd);
-    outcome = {false, "the directory of " + Printable(pattern) + " was not found"};
+    outcome = {false, "the directory of " + Printable(pattern) + " was not found", std::nullopt};
   }
-  try {
-    files.WriteFile(*command.output, text);
-  } catch (const base::Failure& failure) {
-    return {false, std::string("the listing could not be written: ") + failure.what()};
-  }
+  files.WriteFile(*command.output, text);
   return outcome;
 }
 

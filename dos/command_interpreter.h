@@ -10,6 +10,7 @@
 #ifndef PLACEFIX_DOS_COMMAND_INTERPRETER_H_
 #define PLACEFIX_DOS_COMMAND_INTERPRETER_H_
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -21,6 +22,8 @@ namespace dos {
 struct CommandOutcome {
   bool done = false;    // the command did what it was asked
   std::string message;  // why not, in plain words, when `done` is false
+  // For DIR: the host files behind the lines of the listing it wrote.
+  std::optional<Listing> listing = std::nullopt;
 };
 
 class CommandInterpreter {
@@ -39,7 +42,8 @@ class CommandInterpreter {
   // "<DIR>" at 14-18, date m-d-yy at 24-31, time h:mm and "a" or "p" at
   // 34-39). A directory that does not exist, or one without a match, gives a
   // message line beginning with a blank; the file is written all the same,
-  // and `done` is false with the reason.
+  // and `done` is false with the reason. A file that cannot be written
+  // fails with base::Failure ("Disk full", ...), as any file operation does.
   //
   // REN renames its first argument within its own directory to the bare
   // name of its second, never replacing a file (FileSystem::Rename).

@@ -1,12 +1,13 @@
 #include "naming/result_naming.h"
 
+#include <optional>
+
 #include "base/text.h"
+#include "dos/dos_names.h"
 #include "screens/key_question.h"
 
 namespace naming {
 namespace {
-
-using dos::QuoteArgument;
 
 constexpr int kTextColumn = 6;
 constexpr char kAnotherFileQuestion[] = "Do you want to process another GEDCOM file ? (Y/N)";
@@ -16,21 +17,14 @@ void PrintAt(console::Console& console, int row, std::string_view text) {
   console.PrintLine(text);
 }
 
-dos::CommandOutcome Rename(dos::CommandInterpreter& interpreter, std::string_view path,
-                           std::string_view from, std::string_view to) {
-  return interpreter.Run("ren " + QuoteArgument(std::string(path) + std::string(from)) + " " +
-                         QuoteArgument(to));
-}
-
 // Three rows from `row` that say a rename was refused, why, and under which
 // names the two files stand now.
 void ReportRefusal(console::Console& console, int row, std::string_view name,
-                   const dos::CommandOutcome& outcome, std::string_view original,
-                   std::string_view copy) {
+                   const std::string& refusal, std::string_view original, std::string_view copy) {
   PrintAt(
       console, row,
       "GEDCOM file " + std::string(name) + ".GED has been converted, but a rename was refused:");
-  PrintAt(console, row + 1, outcome.message);
+  PrintAt(console, row + 1, refusal);
   PrintAt(console, row + 2,
           "The original is " + std::string(original) + ", the converted copy is " +
               std::string(copy) + ".");
@@ -50,18 +44,22 @@ std::string AskAnotherFile(console::Console& console, int row) {
 }
 
 std::string KeepTheName(console::Console& console, const screens::Heading& heading,
-                        dos::CommandInterpreter& interpreter, std::string_view path,
+                        const dos::FileSystem& files, const dos::HostFile& chosen,
                         std::string_view name) {
   const std::string base(name);
-  const auto original = Rename(interpreter, path, base + ".ged", base + ".old");
+  const std::string original = files.RenameHostFile(
+      chosen.directory, chosen.name, dos::WithExtension(chosen.name, dos::kKeptOriginalExtension),
+      chosen.identity);
   // The copy takes the original's name only once the original is out of
   // the way.
-  dos::CommandOutcome copy;
-  if (original.done) copy = Rename(interpreter, path, base + ".mod", base + ".ged");
+  std::string copy;
+  if (original.empty())
+    copy = files.RenameHostFile(chosen.directory, dos::CopyName(chosen.name), chosen.name,
+                                std::nullopt);
   screens::DrawFrame(console, heading);
-  if (!original.done) {
+  if (!original.empty()) {
     ReportRefusal(console, 4, name, original, base + ".GED", base + ".MOD");
-  } else if (!copy.done) {
+  } else if (!copy.empty()) {
     ReportRefusal(console, 4, name, copy, base + ".OLD", base + ".MOD");
   } else {
     PrintAt(console, 4, "GEDCOM file " + base + ".GED has been successfully converted.");
@@ -70,8 +68,17 @@ std::string KeepTheName(console::Console& console, const screens::Heading& headi
   return AskAnotherFile(console, 8);
 }
 
+// The typed new name `new_name` and ".ged" as the copy's new host name, or
+// why it cannot be one.
+std::string RenameCopy(const dos::FileSystem& files, const dos::HostFile& chosen,
+                       const std::string& new_name) {
+  const std::string target = new_name + ".ged";
+  if (std::string problem = dos::NewNameProblem(target); !problem.empty()) return problem;
+  return files.RenameHostFile(chosen.directory, dos::CopyName(chosen.name), target, std::nullopt);
+}
+
 std::string GiveNewName(console::Console& console, const screens::Heading& heading,
-                        dos::CommandInterpreter& interpreter, std::string_view path,
+                        const dos::FileSystem& files, const dos::HostFile& chosen,
                         std::string_view name, std::string_view answer) {
   const std::string base(name);
   screens::DrawFrame(console, heading);
@@ -81,12 +88,12 @@ std::string GiveNewName(console::Console& console, const screens::Heading& headi
   PrintAt(console, 8, "Please enter the name you wish to use for the modified file");
   console.Locate(9, kTextColumn);
   const std::string new_name = base::RemoveTrailingBlanks(NormaliseNewName(console.LineEntry()));
-  const auto outcome = Rename(interpreter, path, base + ".mod", new_name + ".ged");
-  if (outcome.done) {
+  const std::string refusal = RenameCopy(files, chosen, new_name);
+  if (refusal.empty()) {
     PrintAt(console, 11, "GEDCOM file " + base + ".GED has been successfully converted.");
     PrintAt(console, 12, "The modified GEDCOM file has been saved as " + new_name + ".GED");
   } else {
-    ReportRefusal(console, 11, name, outcome, base + ".GED", base + ".MOD");
+    ReportRefusal(console, 11, name, refusal, base + ".GED", base + ".MOD");
   }
   return AskAnotherFile(console, 15);
 }
@@ -100,13 +107,13 @@ std::string NormaliseNewName(std::string_view typed) {
 }
 
 std::string NameResult(console::Console& console, const screens::Heading& heading,
-                       dos::CommandInterpreter& interpreter, std::string_view path,
+                       const dos::FileSystem& files, const dos::HostFile& chosen,
                        std::string_view name) {
   screens::DrawFrame(console, heading);
   AskRenameQuestion(console, name);
   const std::string answer = screens::AskKey(console, 4, 55, "Y", "N");
-  if (answer == "N") return KeepTheName(console, heading, interpreter, path, name);
-  return GiveNewName(console, heading, interpreter, path, name, answer);
+  if (answer == "N") return KeepTheName(console, heading, files, chosen, name);
+  return GiveNewName(console, heading, files, chosen, name, answer);
 }
 
 }  // namespace naming

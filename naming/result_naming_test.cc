@@ -54,7 +54,7 @@ class ResultNamingTest : public ::testing::Test {
   // last question, or "" when the program ended.
   std::string Run() {
     try {
-      return NameResult(console_, kHeading, interpreter_, dir_.path() + "/", "FAMILY");
+      return NameResult(console_, kHeading, files_, chosen_, "FAMILY");
     } catch (const base::ProgramEnd&) {
       return "";
     }
@@ -71,7 +71,7 @@ class ResultNamingTest : public ::testing::Test {
   testkit::FixedClock clock_{"12-22-2026", "10:00:00"};
   console::Console console_{terminal_, clock_};
   dos::FileSystem files_{dir_.path(), dir_.path()};
-  dos::CommandInterpreter interpreter_{files_};
+  dos::HostFile chosen_{dir_.path(), "FAMILY.ged", std::nullopt};
 };
 
 TEST_F(ResultNamingTest, KeepTheNameRenamesOriginalToOldAndCopyToGed) {
