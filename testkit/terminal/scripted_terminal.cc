@@ -46,6 +46,11 @@ ScriptedTerminal& ScriptedTerminal::Idle(int count) {
   return *this;
 }
 
+ScriptedTerminal& ScriptedTerminal::Do(std::function<void()> action) {
+  script_.push_back({Item::Kind::kAction, {}, std::move(action)});
+  return *this;
+}
+
 void ScriptedTerminal::ReadInput(std::chrono::milliseconds wait,
                                  std::vector<console::InputEvent>& events) {
   if (wait.count() == 0) return;
@@ -57,6 +62,10 @@ void ScriptedTerminal::ReadInput(std::chrono::milliseconds wait,
       continue;
     }
     if (item.kind == Item::Kind::kIdle) return;
+    if (item.kind == Item::Kind::kAction) {
+      item.action();
+      continue;
+    }
     for (auto& event : item.events) events.push_back(std::move(event));
     empty_reads_ = 0;
     return;

@@ -5,6 +5,7 @@
 #define PLACEFIX_TESTKIT_TERMINAL_SCRIPTED_TERMINAL_H_
 
 #include <deque>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -35,6 +36,9 @@ class ScriptedTerminal : public console::Terminal {
   ScriptedTerminal& Snapshot();
   // Lets `count` polls find no key before the script goes on.
   ScriptedTerminal& Idle(int count);
+  // Runs `action` when the program next waits for a key at this point of the
+  // script, such as a change to the files behind the program's back.
+  ScriptedTerminal& Do(std::function<void()> action);
 
   void Show(const console::Screen& screen) override { shown_ = screen; }
   // Delivers the next item of the script when the program waits (wait > 0);
@@ -49,8 +53,9 @@ class ScriptedTerminal : public console::Terminal {
 
  private:
   struct Item {
-    enum class Kind { kEvents, kSnapshot, kIdle } kind;
+    enum class Kind { kEvents, kSnapshot, kIdle, kAction } kind;
     std::vector<console::InputEvent> events;  // delivered together
+    std::function<void()> action = nullptr;
   };
 
   std::deque<Item> script_;
