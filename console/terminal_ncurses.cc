@@ -10,6 +10,7 @@
 #include <utility>
 
 #include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
 #define NCURSES_WIDECHAR 1
@@ -188,6 +189,9 @@ std::string NcursesTerminal::StartCurses(Handles& handles, int input_fd, int out
     CloseFiles(handles.input, handles.output);
     return "PLACEFIX cannot open its terminal";
   }
+  // The modes as found, for a refusal after ncurses has started.
+  termios found_modes{};
+  const bool modes_known = tcgetattr(output_fd, &found_modes) == 0;
   // Our handlers first: ncurses then leaves SIGINT and SIGTERM to us.
   InstallStopHandlers(handles.previous_actions);
   handles.screen = newterm(type, handles.output, handles.input);
@@ -197,9 +201,10 @@ std::string NcursesTerminal::StartCurses(Handles& handles, int input_fd, int out
     return "PLACEFIX cannot use the terminal type \"" + TypeName(type) + "\"";
   }
   if (!CanPlaceCursor()) {
-    // A terminal such as "dumb" cannot show a screen at all.
-    endwin();
+    // A terminal such as "dumb" cannot show a screen at all. Nothing has
+    // been sent to it yet, and nothing is; its modes go back as they were.
     delscreen(handles.screen);
+    if (modes_known) tcsetattr(output_fd, TCSANOW, &found_modes);
     handles.screen = nullptr;
     RestoreStopHandlers(handles.previous_actions);
     CloseFiles(handles.input, handles.output);

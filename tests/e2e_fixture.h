@@ -30,10 +30,13 @@ class PlacefixInTerminal : public ::testing::Test {
   // Runs placefix from the shell in the test directory: its process id goes
   // to placefix.pid, its standard error to placefix.err, and the shell then
   // shows "[status N]"; the terminal's modes are kept in stty.before and
-  // stty.after. `redirection` is added to the program's own redirections.
-  static void StartPlacefix(TmuxSession& session, const std::string& redirection = "") {
-    session.Type("stty -g >stty.before; sh -c 'echo $$ >placefix.pid; exec \"$0\" 2>placefix.err " +
-                 redirection +
+  // stty.after. `redirection` is added to the program's own redirections;
+  // `setting` stands before the command that starts it, such as "TERM=dumb"
+  // or "ulimit -f 8;".
+  static void StartPlacefix(TmuxSession& session, const std::string& redirection = "",
+                            const std::string& setting = "") {
+    session.Type("stty -g >stty.before; sh -c 'echo $$ >placefix.pid; " + setting +
+                 " exec \"$0\" 2>placefix.err " + redirection +
                  "' '" PLACEFIX_BINARY "'; echo \"[status $?]\"; stty -g >stty.after");
     session.Press({"Enter"});
   }

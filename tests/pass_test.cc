@@ -53,8 +53,16 @@ class PassInTerminal : public PlacefixInTerminal {
     testkit::WriteFile(directory_ / name, contents);
   }
 
+  // Whether a copy is being written under its hidden name.
+  bool HasUnfinishedCopy() const {
+    for (const auto& entry : std::filesystem::directory_iterator(directory_.path())) {
+      if (entry.path().filename().string().rfind(".BIG.mod.", 0) == 0) return true;
+    }
+    return false;
+  }
+
   // Every file of the test directory but the shell's bookkeeping, with what
-  // it holds.
+  // it holds; hidden files included.
   std::map<std::string, std::string> Files() const {
     std::map<std::string, std::string> files;
     for (const auto& entry : std::filesystem::directory_iterator(directory_.path())) {
@@ -65,10 +73,12 @@ class PassInTerminal : public PlacefixInTerminal {
     return files;
   }
 
-  // Starts placefix and answers the questions up to the chooser: continue,
-  // the mode, the long-names answer and the empty path (the test directory).
-  void StartPass(TmuxSession& session, const char* mode, const char* split) {
-    StartPlacefix(session);
+  // Starts placefix (after `setting`, see StartPlacefix) and answers the
+  // questions up to the chooser: continue, the mode, the long-names answer
+  // and the empty path (the test directory).
+  void StartPass(TmuxSession& session, const char* mode, const char* split,
+                 const std::string& setting = "") {
+    StartPlacefix(session, "", setting);
     WaitForIntroduction(session);
     session.Press({"y"});
     ASSERT_TRUE(session.WaitForText(5, 6, "of the GEDCOM file? (A/D)")) << session.Picture();
@@ -107,8 +117,9 @@ TEST_F(PassInTerminal, KeepTheNameLeavesTheOriginalAsOldAndTheCopyAsGed) {
   EXPECT_TRUE(session.WaitForText(5, 6, "The original GEDCOM file has been saved as FAMILY.OLD"));
   FinishWith(session, 8, "n");
   ExpectStatus(session, 0);
+  // The copy takes the original's exact name.
   EXPECT_EQ(Files(), (std::map<std::string, std::string>{{"FAMILY.old", Join(kOriginal, "\r\n")},
-                                                         {"FAMILY.ged", Join(kAdded, "\r\n")}}));
+                                                         {"FAMILY.GED", Join(kAdded, "\r\n")}}));
   ExpectTerminalGivenBack(session);
 }
 
@@ -189,16 +200,47 @@ TEST_F(PassInTerminal, ExitKeyDuringALargeConversionLeavesTheOriginalAndRenamesN
   TmuxSession session(80, 25, directory_.path());
   StartPass(session, "a", "n");
   session.Press({"1"});
-  const std::string copy = directory_.path() + "/BIG.mod";
-  for (int i = 0; i < 20000 && !std::filesystem::exists(copy); ++i) {
+  // The copy is written under a hidden name until it is complete.
+  for (int i = 0; i < 20000 && !HasUnfinishedCopy(); ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
+  ASSERT_TRUE(HasUnfinishedCopy()) << session.Picture();
   session.Press({"F10"});
   ExpectStatus(session, 0);
-  ASSERT_TRUE(std::filesystem::exists(copy));
-  EXPECT_LT(std::filesystem::file_size(copy), input_size) << "the conversion had finished";
+  EXPECT_FALSE(std::filesystem::exists(directory_.path() + "/BIG.mod"))
+      << "the conversion had finished";
+  EXPECT_FALSE(HasUnfinishedCopy()) << "the unfinished copy was left behind";
   EXPECT_EQ(std::filesystem::file_size(directory_.path() + "/BIG.GED"), input_size);
-  EXPECT_FALSE(std::filesystem::exists(directory_.path() + "/BIG.old"));
+  EXPECT_EQ(Files().size(), 1u);
+  ExpectTerminalGivenBack(session);
+}
+
+TEST_F(PassInTerminal, AFileSizeLimitEndsInTheDiskFullReportAndLeavesNoCopy) {
+  const std::string original = Join(kOriginal, "\r\n");
+  std::string big;
+  while (big.size() < (1 << 20)) big += original;
+  Write("BIG.GED", big);
+  Write("BIG.mod", "an earlier copy");
+  TmuxSession session(80, 25, directory_.path());
+  // 64 blocks of 512 bytes; the shell's SIGXFSZ stays at its default.
+  StartPass(session, "a", "n", "ulimit -f 64;");
+  session.Press({"1"});
+  ASSERT_TRUE(session.WaitFor([](const std::vector<std::string>& rows) {
+    for (const std::string& row : rows) {
+      if (row.rfind("Hit any key to return to system", 0) == 0) return true;
+    }
+    return false;
+  })) << session.Picture();
+  EXPECT_NE(session.Picture().find("Disk full in module PLACEFIX at address "), std::string::npos)
+      << session.Picture();
+  session.Press({"x"});
+  ExpectStatus(session, 1);
+  const std::string error = ReadScratch("placefix.err");
+  EXPECT_EQ(error.rfind("Disk full while writing " + directory_.path() + "/BIG.mod in module", 0),
+            0u)
+      << error;
+  EXPECT_EQ(Files(), (std::map<std::string, std::string>{{"BIG.GED", big},
+                                                         {"BIG.mod", "an earlier copy"}}));
   ExpectTerminalGivenBack(session);
 }
 
