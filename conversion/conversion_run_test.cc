@@ -211,7 +211,9 @@ std::map<std::string, std::string> Contents(const std::string& dir) {
     } else if (S_ISREG(status.st_mode)) {
       contents[name] = testkit::ReadFile(path);
     } else {
-      contents[name] = S_ISDIR(status.st_mode) ? "<dir>" : S_ISFIFO(status.st_mode) ? "<fifo>" : "?";
+      contents[name] = S_ISDIR(status.st_mode)    ? "<dir>"
+                       : S_ISFIFO(status.st_mode) ? "<fifo>"
+                                                  : "?";
     }
   }
   return contents;
@@ -315,11 +317,13 @@ TEST(ConversionRunTest, AFilePutUnderTheListedNameIsNotFound) {
   ASSERT_EQ(::rename((dir / "FAMILY.ged").c_str(), (dir / "moved.ged").c_str()), 0);
   WriteFile(dir / "FAMILY.ged", "0 HEAD\r\n2 PLAC someone else's\r\n0 TRLR\r\n");
   EXPECT_EQ(testkit::FailureOf([&] {
-              RunConversion({'A', 'N'}, dir / "FAMILY.ged", dir / "FAMILY.mod", [] {}, identity);
+              RunConversion(
+                  {'A', 'N'}, dir / "FAMILY.ged", dir / "FAMILY.mod", [] {}, identity);
             }),
             "File not found");
   EXPECT_FALSE(testkit::FileExists(dir / "FAMILY.mod"));
-  RunConversion({'A', 'N'}, dir / "moved.ged", dir / "moved.mod", [] {}, identity);
+  RunConversion(
+      {'A', 'N'}, dir / "moved.ged", dir / "moved.mod", [] {}, identity);
   EXPECT_TRUE(testkit::FileExists(dir / "moved.mod"));
 }
 

@@ -140,13 +140,13 @@ dos::HostFile ChosenFile(const chooser::FileTable& table, const dos::FileSystem&
 void Program::ConvertChosenFile() {
   chosen_ = ChosenFile(table_, files_, settings_.path);
   const conversion::RunSettings run{settings_.mode[0], settings_.split[0]};
-  conversion::RunConversion(run, chosen_.Path(), chosen_.PathOf(dos::CopyName(chosen_.name)),
-                            [this] { console_.CheckPendingExit(); }, chosen_.identity);
+  conversion::RunConversion(
+      run, chosen_.Path(), chosen_.PathOf(dos::CopyName(chosen_.name)),
+      [this] { console_.CheckPendingExit(); }, chosen_.identity);
 }
 
 void Program::NameTheResult() {
-  settings_.yes_no =
-      naming::NameResult(console_, heading(), files_, chosen_, ChosenName(table_));
+  settings_.yes_no = naming::NameResult(console_, heading(), files_, chosen_, ChosenName(table_));
   if (settings_.yes_no == "N") settings_.marker = kFinishMarker;
 }
 

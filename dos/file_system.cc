@@ -227,7 +227,8 @@ std::string FileSystem::Rename(std::string_view dos_source, std::string_view new
   if (S_ISDIR(status.st_mode)) return shown_source + " is a directory, not a file";
   const std::string target = names.Resolve(new_name);
   if (names.Contains(target) || names.FindIgnoringCase(new_name)) return exists_message;
-  std::string refusal = RenameWithoutReplacing(source, Join(place.directory, target), exists_message);
+  std::string refusal =
+      RenameWithoutReplacing(source, Join(place.directory, target), exists_message);
   if (refusal.empty()) SyncDirectory(place.directory);
   return refusal;
 }
@@ -242,8 +243,8 @@ std::string FileSystem::RenameHostFile(const std::string& host_directory, const 
     return "the file " + from + " is no longer there";
   }
   struct stat file;  // what the name stands for, links followed, as listed
-  if (identity && (stat(source.c_str(), &file) != 0 ||
-                   FileIdentity{file.st_dev, file.st_ino} != *identity))
+  if (identity &&
+      (stat(source.c_str(), &file) != 0 || FileIdentity{file.st_dev, file.st_ino} != *identity))
     return "the name " + from + " no longer stands for the file that was converted";
   if (S_ISDIR(status.st_mode)) return from + " is a directory, not a file";
   // A name taken in any case, or an alias of another file, stops the rename.

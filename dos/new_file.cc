@@ -50,8 +50,8 @@ NewFile::NewFile(std::string final_path) : final_path_(std::move(final_path)) {
   std::mt19937 random(std::random_device{}());
   for (int attempt = 0; attempt < kTemporaryNameTries; ++attempt) {
     temporary_path_ = TemporaryPathFor(final_path_, random);
-    fd_ = ::open(temporary_path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                 0600);
+    fd_ =
+        ::open(temporary_path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd_ >= 0) return;
     if (errno != EEXIST) break;
   }

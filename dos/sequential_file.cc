@@ -21,6 +21,8 @@ namespace {
 
 constexpr char kEndOfFile = 26;
 constexpr std::size_t kSmallestRead = 4;  // enough for any byte-order mark
+// The bytes at the start that tell wide text without a byte-order mark.
+constexpr std::size_t kWideTextStart = 8;
 constexpr const char* kClosedFile = "Bad file name or number";
 
 // The buffer is searched for special bytes in blocks of this many bytes, a
@@ -63,7 +65,7 @@ std::uint64_t SpecialBits(const char* p) {
 // True when the bytes of `start`, taken in groups of four (at most two
 // groups), are NUL exactly where `nul_at` says.
 bool NulBytesAt(std::string_view start, const bool (&nul_at)[4]) {
-  const std::size_t groups = std::min<std::size_t>(start.size(), 8) / 4;
+  const std::size_t groups = std::min(start.size(), kWideTextStart) / 4;
   for (std::size_t i = 0; i < groups * 4; ++i) {
     if ((start[i] == '\0') != nul_at[i % 4]) return false;
   }
@@ -100,28 +102,31 @@ int OpenError(const std::string& host_path, int error_number) {
   return directory_exists ? error_number : ENOTDIR;
 }
 
-// Reads up to `size` bytes, retrying after a signal; 0 at the end of data.
-std::size_t ReadSome(int fd, char* into, std::size_t size) {
+// Reads up to `size` bytes of the file at `path`, retrying after a signal;
+// 0 at the end of data.
+std::size_t ReadSome(int fd, char* into, std::size_t size, const std::string& path) {
   for (;;) {
     const ssize_t got = ::read(fd, into, size);
     if (got >= 0) return static_cast<std::size_t>(got);
-    if (errno != EINTR) FailWithErrno(errno);
+    if (errno != EINTR) FailWithErrno(errno, "reading", path);
   }
 }
 
 // The same from file offset `offset`, leaving the file's own offset alone.
-std::size_t ReadSomeAt(int fd, char* into, std::size_t size, std::uint64_t offset) {
+std::size_t ReadSomeAt(int fd, char* into, std::size_t size, std::uint64_t offset,
+                       const std::string& path) {
   for (;;) {
     const ssize_t got = ::pread(fd, into, size, static_cast<off_t>(offset));
     if (got >= 0) return static_cast<std::size_t>(got);
-    if (errno != EINTR) FailWithErrno(errno);
+    if (errno != EINTR) FailWithErrno(errno, "reading", path);
   }
 }
 
 }  // namespace
 
 InputFile::InputFile(const std::string& host_path, std::size_t read_size)
-    : read_size_(std::max(read_size, kSmallestRead)),
+    : path_(host_path),
+      read_size_(std::max(read_size, kSmallestRead)),
       // A line that is kept is never longer than kLongestText; at most
       // kSmallestRead bytes are ever left unread before a read.
       // kBlock more bytes let the search read a whole block at the end.
@@ -164,11 +169,12 @@ void InputFile::OpenRegularFile(const std::string& host_path) {
 // Takes in the first bytes, enough to tell a wide encoding, refuses those
 // and finds whether the file holds a line at all.
 void InputFile::Start() {
-  while (end_ < kSmallestRead && Refill()) {
+  while (end_ < kWideTextStart && Refill()) {
   }
   const std::string_view encoding = WideEncoding(std::string_view(buffer_.get(), end_));
   if (!encoding.empty())
-    throw base::Failure("File is " + std::string(encoding) + " text, not supported");
+    throw base::Failure("File is " + std::string(encoding) + " text, not supported",
+                        "reading " + path_);
   FindWhetherEnded();
 }
 
@@ -189,7 +195,7 @@ bool InputFile::Refill() {
   line_to_ = next_ = kept;
   end_ = kept + unread;
   block_ = kNoBlock;  // the bytes have moved
-  const std::size_t got = ReadSome(fd_, buffer_.get() + end_, read_size_);
+  const std::size_t got = ReadSome(fd_, buffer_.get() + end_, read_size_, path_);
   end_ += got;
   bytes_read_ += got;
   data_ended_ = got == 0;
@@ -259,7 +265,8 @@ bool InputFile::OnlyPaddingFollows() {
 
 bool InputFile::OnlyPaddingInFileFrom(std::uint64_t offset) {
   char ahead[4096];
-  for (std::size_t got; (got = ReadSomeAt(fd_, ahead, sizeof ahead, offset)) > 0; offset += got) {
+  for (std::size_t got; (got = ReadSomeAt(fd_, ahead, sizeof ahead, offset, path_)) > 0;
+       offset += got) {
     for (std::size_t i = 0; i < got; ++i) {
       if (!IsPadding(ahead[i])) {
         data_known_at_ = offset + i;

@@ -77,6 +77,7 @@ class InputFile {
   void CheckOpen() const;
   [[noreturn]] static void FailClosed();
 
+  std::string path_;  // for messages
   int fd_ = -1;
   std::size_t read_size_;
   std::unique_ptr<char[]> buffer_;  // room for a line kept and one read

@@ -94,8 +94,9 @@ TEST(InputFileTest, LinesOfEveryCase) {
       {"byte 26 inside a line",
        "a\r\nb\x1a"
        "c\r\nd",
-       {"a", "b\x1a"
-             "c",
+       {"a",
+        "b\x1a"
+        "c",
         "d"},
        "\r\n"},
       {"byte 26 after the last line end", "a\r\n\x1a", {"a"}, "\r\n"},
@@ -193,9 +194,15 @@ TEST(InputFileTest, WideEncodingsAreRefusedOnOpening) {
        "0"s,
        "File is UTF-32 text, not supported"},
       {"UTF-16 LE without a mark", "0\0 \0H\0E\0"s, "File is UTF-16 text, not supported"},
-      {"UTF-16 BE without a mark", "\0" "0\0 \0H"s, "File is UTF-16 text, not supported"},
+      {"UTF-16 BE without a mark",
+       "\0"
+       "0\0 \0H"s,
+       "File is UTF-16 text, not supported"},
       {"UTF-32 LE without a mark", "0\0\0\0 \0\0\0"s, "File is UTF-32 text, not supported"},
-      {"UTF-32 BE without a mark", "\0\0\0" "0\0\0\0 "s, "File is UTF-32 text, not supported"},
+      {"UTF-32 BE without a mark",
+       "\0\0\0"
+       "0\0\0\0 "s,
+       "File is UTF-32 text, not supported"},
       {"UTF-16 without a mark, one character", "0\0\r\0"s, "File is UTF-16 text, not supported"},
       {"NUL bytes that only pad", "0 HEAD\0\0"s, ""},
       {"NUL bytes alone", "\0\0\0\0\0\0\0\0"s, ""},

@@ -239,8 +239,8 @@ TEST_F(PassInTerminal, AFileSizeLimitEndsInTheDiskFullReportAndLeavesNoCopy) {
   EXPECT_EQ(error.rfind("Disk full while writing " + directory_.path() + "/BIG.mod in module", 0),
             0u)
       << error;
-  EXPECT_EQ(Files(), (std::map<std::string, std::string>{{"BIG.GED", big},
-                                                         {"BIG.mod", "an earlier copy"}}));
+  EXPECT_EQ(Files(),
+            (std::map<std::string, std::string>{{"BIG.GED", big}, {"BIG.mod", "an earlier copy"}}));
   ExpectTerminalGivenBack(session);
 }
 
@@ -265,7 +265,10 @@ TEST_F(PassInTerminal, AFileThatCannotBeConvertedEndsInTheErrorReport) {
   session.Press({"x"});
   ExpectStatus(session, 1);
   const std::string error = ReadScratch("placefix.err");
-  EXPECT_EQ(error.rfind("File is UTF-16 text, not supported in module PLACEFIX at address ", 0), 0u)
+  EXPECT_EQ(error.rfind("File is UTF-16 text, not supported while reading " + directory_.path() +
+                            "/WIDE.GED in module PLACEFIX at address ",
+                        0),
+            0u)
       << error;
   EXPECT_EQ(Files().count("WIDE.mod"), 0u);
   ExpectTerminalGivenBack(session);
