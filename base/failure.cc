@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <string_view>
+#include <utility>
 
 namespace base {
 namespace {
@@ -22,6 +23,11 @@ Failure::Failure(const std::string& message, SourceLocation where)
     : std::runtime_error(message),
       segment_(HashFileName(where.file_name())),
       offset_(static_cast<std::uint16_t>(where.line())) {}
+
+Failure::Failure(const std::string& message, std::string doing, SourceLocation where)
+    : Failure(message, where) {
+  doing_ = std::move(doing);
+}
 
 std::string Failure::location() const {
   char text[10];

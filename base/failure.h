@@ -27,17 +27,24 @@ using SourceLocation = std::experimental::source_location;
 // A failed operation. `what()` is the message the error report shows, such as
 // "File not found" or "Illegal function call". `location()` designates the
 // failing step for the report's "at address ssss:oooo": the segment is a hash
-// of the source file, the offset its line.
+// of the source file, the offset its line. `doing()` says, for standard
+// error, what the program was doing, such as "writing /home/ann/FAMILY.mod";
+// the screen shows only the message.
 class Failure : public std::runtime_error {
  public:
   explicit Failure(const std::string& message, SourceLocation where = SourceLocation::current());
+  Failure(const std::string& message, std::string doing,
+          SourceLocation where = SourceLocation::current());
 
   // "ssss:oooo", upper-case hexadecimal.
   std::string location() const;
+  // "" when not known.
+  const std::string& doing() const { return doing_; }
 
  private:
   std::uint16_t segment_;
   std::uint16_t offset_;
+  std::string doing_;
 };
 
 // The program ends now with `status` (0 for the exit key and the normal end,

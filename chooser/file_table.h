@@ -6,7 +6,10 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
+
+#include "dos/host_file.h"
 
 namespace chooser {
 
@@ -15,6 +18,9 @@ struct FileEntry {
   std::string size;
   std::string date;
   std::string time;
+  // The file the entry was listed for, fixed then; none for an entry that a
+  // line of another kind gave.
+  std::optional<dos::HostFile> host = std::nullopt;
   bool operator==(const FileEntry&) const = default;
 };
 

@@ -16,6 +16,19 @@ void FixBlank(std::string& line, int column) {
   if (static_cast<int>(line.size()) >= column && line[column - 1] == ' ') line[column - 1] = '0';
 }
 
+// The host file behind the entry named `name` (with its trailing blanks),
+// among the files the listing command listed.
+std::optional<dos::HostFile> ListedHostFile(const std::optional<dos::Listing>& listed,
+                                            std::string_view name) {
+  if (!listed) return std::nullopt;
+  const std::string base = base::RemoveTrailingBlanks(name);
+  for (const dos::ListedFile& file : listed->files) {
+    if (!file.is_directory && file.dos_name.base == base)
+      return dos::HostFile{listed->host_directory, file.host_name, file.identity};
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<FileEntry> ParseListingLine(std::string line, std::string_view prefix,
@@ -46,12 +59,14 @@ void CaptureListing(dos::CommandInterpreter& interpreter, const ListingRequest& 
   // A refused listing (no match, no such directory) is written all the same,
   // its message lines begin with a blank and no entry comes of them.
   static_cast<void>(interpreter.Run(ListingCommand(request.path)));
+  const std::optional<dos::Listing>& listed = interpreter.last_listing();
   dos::FileSystem& files = interpreter.files();
   dos::InputFile listing(files.HostPath(kListingFile));
   table.position = 0;
   // Once 50 entries are filled the rest of the listing is not read.
   while (!listing.AtEnd() && table.position != FileTable::kCapacity) {
     if (auto entry = ParseListingLine(listing.ReadLine(), request.prefix, request.prefix_column)) {
+      entry->host = ListedHostFile(listed, entry->name);
       ++table.position;
       table.Set(table.position, std::move(*entry));
     }

@@ -1,8 +1,15 @@
 #include "chooser/listing_capture.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 
+#include <utility>
+
+#include "base/failure.h"
+#include "dos/new_file.h"
 #include "testkit/files.h"
+#include "testkit/process.h"
 
 namespace chooser {
 
@@ -92,6 +99,39 @@ TEST_F(CaptureTest, FillsTheTableInOrderAndRemovesTheListing) {
   EXPECT_EQ(table_.at(3), FileEntry{});
   EXPECT_EQ(testkit::ReadFile(dir_ / "DIRECT.DIR"), "the user's own file");
   EXPECT_FALSE(testkit::FileExists(files_.HostPath(kListingFile))) << "the listing was left";
+}
+
+TEST_F(CaptureTest, EachEntryKeepsTheHostFileItWasListedFor) {
+  testkit::WriteFile(dir_ / "Smith Family.ged", "0 HEAD\r\n");
+  testkit::WriteFile(dir_ / "family.GED", "0 HEAD\r\n");
+  CaptureListing(interpreter_, {"", "", 1}, table_);
+  ASSERT_EQ(table_.position, 2);
+  for (const auto& [index, name] : {std::pair{1, "family.GED"}, std::pair{2, "Smith Family.ged"}}) {
+    struct stat status;
+    ASSERT_EQ(::stat((dir_ / name).c_str(), &status), 0);
+    EXPECT_EQ(table_.at(index).host,
+              (dos::HostFile{dir_.path(), name, dos::FileIdentity{status.st_dev, status.st_ino}}));
+  }
+  EXPECT_EQ(table_.at(2).name, "SMITHF~1    ");
+}
+
+TEST_F(CaptureTest, AListingThatCannotBeWrittenIsAFailureNotAnEmptyTable) {
+  for (int i = 1; i <= 20; ++i) {
+    testkit::WriteFile(dir_ / ("F" + std::to_string(100 + i) + ".GED"), "0 HEAD\r\n");
+  }
+  // A file-size limit stands for a full TMPDIR.
+  const std::string outcome = testkit::InChildProcess([&]() -> std::string {
+    dos::IgnoreFileSizeSignal();
+    const rlimit file_size{200, 200};
+    if (::setrlimit(RLIMIT_FSIZE, &file_size) != 0) return "setrlimit failed";
+    try {
+      CaptureListing(interpreter_, {"", "", 1}, table_);
+    } catch (const base::Failure& failure) {
+      return failure.what() + std::string(" while ") + failure.doing();
+    }
+    return "captured " + std::to_string(table_.position) + " entries";
+  });
+  EXPECT_EQ(outcome, "Disk full while writing " + files_.HostPath("DIRECT.DIR"));
 }
 
 TEST_F(CaptureTest, StopsAtFiftyEntries) {

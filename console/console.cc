@@ -213,6 +213,12 @@ std::string Console::TimeText() {
   return clock_.TimeText();
 }
 
+std::string ErrorReportLine(const base::Failure& failure) {
+  const std::string where = " in module PLACEFIX at address " + failure.location();
+  if (failure.doing().empty()) return failure.what() + where;
+  return failure.what() + (" while " + failure.doing()) + where;
+}
+
 std::string Console::ReportError(const base::Failure& failure) {
   const std::string message =
       std::string(failure.what()) + " in module PLACEFIX at address " + failure.location();
@@ -229,9 +235,11 @@ std::string Console::ReportError(const base::Failure& failure) {
   screen_.Print("Hit any key to return to system");
   terminal_.Show(screen_);
   while (keys_.empty() && !exit_pending_ && !stop_status_) TakeInput(kPollWait);
+  // A signal ends the report as it ends every other screen.
+  if (stop_status_) throw base::ProgramEnd(*stop_status_);
   screen_.PrintLine("");
   terminal_.Show(screen_);
-  return message;
+  return ErrorReportLine(failure);
 }
 
 }  // namespace console

@@ -30,6 +30,11 @@ std::optional<std::string> ParseEnteredLine(std::string_view line);
 // key and for "".
 int KeyValue(std::string_view key);
 
+// The line that repeats an error report on standard error: the report's
+// message line, with what the program was doing ("Disk full while writing
+// /home/ann/FAMILY.mod in module PLACEFIX at address 1A2B:0042").
+std::string ErrorReportLine(const base::Failure& failure);
+
 class Console {
  public:
   static constexpr int kMaxEntryLength = 255;
@@ -66,7 +71,8 @@ class Console {
   void CheckPendingExit();
 
   // Shows the error report for `failure` at the cursor and waits for one key.
-  // Returns the report's message line, for standard error.
+  // Returns ErrorReportLine(failure), for standard error. A stop (Ctrl-C, a
+  // signal) before or during the wait ends it with ProgramEnd.
   std::string ReportError(const base::Failure& failure);
 
   const Screen& screen() const { return screen_; }

@@ -130,6 +130,27 @@ TEST_F(ConsoleTest, ErrorReportShowsMessageLocationAndWaitsForOneKeyAfterTypeAhe
   EXPECT_TRUE(terminal_.script_done());
 }
 
+TEST_F(ConsoleTest, ErrorReportLineForStandardErrorSaysWhatFailed) {
+  const base::Failure failure("Disk full", "writing /home/ann/gen/FAMILY.mod");
+  terminal_.Type("x");
+  EXPECT_EQ(console_.ReportError(failure),
+            "Disk full while writing /home/ann/gen/FAMILY.mod in module PLACEFIX at address " +
+                failure.location());
+  // The screen keeps the report's own text.
+  EXPECT_EQ(console_.screen().TrimmedText(2),
+            "Disk full in module PLACEFIX at address " + failure.location());
+}
+
+TEST_F(ConsoleTest, ASignalDuringTheErrorReportEndsWithItsStatus) {
+  terminal_.Stop(143);
+  try {
+    console_.ReportError(base::Failure("File not found"));
+    ADD_FAILURE() << "the report waited on";
+  } catch (const base::ProgramEnd& end) {
+    EXPECT_EQ(end.status(), 143);
+  }
+}
+
 TEST(TextTest, EdgeBehaviour) {
   EXPECT_EQ(base::Mid("abcdef", 3, 2), "cd");
   EXPECT_EQ(base::Mid("abc", 4, 2), "");

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
 #define NCURSES_WIDECHAR 1
@@ -126,6 +127,17 @@ base::Outcome CheckDescriptors(int input_fd, int output_fd) {
   return base::Outcome::Done();
 }
 
+std::string TypeName(const char* type) {
+  const char* name = type != nullptr ? type : std::getenv("TERM");
+  return name != nullptr ? name : "";
+}
+
+// Whether the terminal just started moves the cursor to a row and column.
+bool CanPlaceCursor() {
+  const char* cup = tigetstr("cup");
+  return cup != nullptr && cup != reinterpret_cast<const char*>(-1);
+}
+
 // The input modes of the program: keys one by one without echo, function
 // keys decoded, a short escape delay, the cursor shown.
 void SetModes() {
@@ -178,15 +190,28 @@ base::Outcome NcursesTerminal::StartCurses(Handles& handles, int input_fd, int o
     CloseFiles(handles.input, handles.output);
     return base::Outcome::Refused("PLACEFIX cannot open its terminal");
   }
+  // The modes as found, for a refusal after ncurses has started.
+  termios found_modes{};
+  const bool modes_known = tcgetattr(output_fd, &found_modes) == 0;
   // Our handlers first: ncurses then leaves SIGINT and SIGTERM to us.
   InstallStopHandlers(handles.previous_actions);
   handles.screen = newterm(type, handles.output, handles.input);
   if (handles.screen == nullptr) {
     RestoreStopHandlers(handles.previous_actions);
     CloseFiles(handles.input, handles.output);
-    const char* name = type != nullptr ? type : std::getenv("TERM");
-    return base::Outcome::Refused(std::string("PLACEFIX cannot use the terminal type \"") +
-                                  (name != nullptr ? name : "") + "\"");
+    return base::Outcome::Refused("PLACEFIX cannot use the terminal type \"" + TypeName(type) +
+                                  "\"");
+  }
+  if (!CanPlaceCursor()) {
+    // A terminal such as "dumb" cannot show a screen at all. Nothing has
+    // been sent to it yet, and nothing is; its modes go back as they were.
+    delscreen(handles.screen);
+    if (modes_known) tcsetattr(output_fd, TCSANOW, &found_modes);
+    handles.screen = nullptr;
+    RestoreStopHandlers(handles.previous_actions);
+    CloseFiles(handles.input, handles.output);
+    return base::Outcome::Refused("PLACEFIX cannot use the terminal type \"" + TypeName(type) +
+                                  "\": it cannot place the cursor");
   }
   return base::Outcome::Done();
 }

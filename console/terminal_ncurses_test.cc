@@ -163,6 +163,8 @@ TEST_F(NcursesTerminalTest, RefusesAndLeavesTheTerminalUntouched) {
        "PLACEFIX needs a terminal: standard input and output must not be redirected"},
       {"unknown type", 80, 25, false, "no-such-terminal",
        "PLACEFIX cannot use the terminal type \"no-such-terminal\""},
+      {"no cursor addressing", 80, 25, false, "dumb",
+       "PLACEFIX cannot use the terminal type \"dumb\": it cannot place the cursor"},
   };
   for (const auto& c : cases) {
     PseudoTerminal pty(c.columns, c.rows);

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <string_view>
 
+#include "base/failure.h"
 #include "dos/sequential_file.h"
 #include "transforms/date_qualifiers.h"
 #include "transforms/leading_commas.h"
@@ -84,13 +85,19 @@ void ConvertLine(const RunSettings& settings, std::string& line) {
 }
 
 void RunConversion(const RunSettings& settings, const std::string& input_path,
-                   const std::string& output_path, const std::function<void()>& between_lines) {
+                   const std::string& output_path, const std::function<void()>& between_lines,
+                   const std::optional<dos::FileIdentity>& expected_input) {
   // 1-2. The input, and its first line before the output exists, so that an
-  // empty or unreadable input leaves no output behind.
+  // empty or unreadable input leaves no output behind. A file put under the
+  // listed name since is not the file the user chose.
   dos::InputFile input(input_path);
+  if (expected_input && input.identity() != *expected_input)
+    throw base::Failure("File not found", "opening " + input_path);
   std::string_view line = input.ReadLineView();
-  // 3. The output, ending its lines as the input's first line ends.
+  // 3. The output, ending its lines as the input's first line ends, with
+  // the input's permissions.
   dos::OutputFile output(output_path);
+  output.set_permissions(input.permissions());
   const std::string_view line_end = input.first_line_end();
   output.set_line_end(line_end.empty() ? kDefaultLineEnd : line_end);
   // 4. Every line but the last is converted.

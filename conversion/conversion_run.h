@@ -4,7 +4,10 @@
 #define PLACEFIX_CONVERSION_CONVERSION_RUN_H_
 
 #include <functional>
+#include <optional>
 #include <string>
+
+#include "dos/host_file.h"
 
 namespace conversion {
 
@@ -23,12 +26,16 @@ struct RunSettings {
 // has its qualifiers rewritten; any other line stays.
 void ConvertLine(const RunSettings& settings, std::string& line);
 
-// Converts the file at `input_path` into `output_path` (host paths). Calls
-// `between_lines` between lines, often enough that a key is noticed within a
-// few milliseconds; it may throw to end the run. On return the output is
-// complete, on disk and closed. Fails with base::Failure.
+// Converts the file at `input_path` into `output_path` (host paths), a new
+// file with the input's permissions that takes that name only once complete
+// and on disk. Calls `between_lines` between lines, often enough that a key
+// is noticed within a few milliseconds; it may throw to end the run, and
+// whatever stood at `output_path` then stays as it was. When
+// `expected_input` is given, `input_path` must name that file, or the run
+// fails with "File not found". Fails with base::Failure.
 void RunConversion(const RunSettings& settings, const std::string& input_path,
-                   const std::string& output_path, const std::function<void()>& between_lines);
+                   const std::string& output_path, const std::function<void()>& between_lines,
+                   const std::optional<dos::FileIdentity>& expected_input = std::nullopt);
 
 }  // namespace conversion
 

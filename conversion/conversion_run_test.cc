@@ -6,11 +6,18 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
 #include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "base/failure.h"
+#include "dos/new_file.h"
+#include "testkit/checks.h"
 #include "testkit/files.h"
 #include "testkit/process.h"
 
@@ -129,10 +136,14 @@ TEST(ConversionRunTest, OutputLinesEndAsTheInputsFirstLine) {
        "0 HEAD\r2 PLAC ,,,London\r0 TRLR\r"},
       {"one line, no line end: CR LF", "2 PLAC London", "2 PLAC London\r\n"},
       {"one line, LF", "2 DATE PRE-1850\n", "2 DATE PRE-1850\n"},
-      {"NUL bytes dropped, byte 26 ends the file",
-       "0 HEAD\r\n2 DA\0TE PRE-1850\r\n2 PLAC x\r\n\x1a"
-       "2 PLAC London\r\n"s,
+      {"NUL bytes dropped, byte 26 and padding end the file",
+       "0 HEAD\r\n2 DA\0TE PRE-1850\r\n2 PLAC x\r\n\x1a\0\x1a\r\n"s,
        "0 HEAD\r\n2 DATE BEF 1850\r\n2 PLAC x\r\n"},
+      {"byte 26 before data is a character: every line is copied",
+       "0 HEAD\r\n2 PLAC x\r\n\x1a"
+       "2 PLAC London\r\n0 TRLR\r\n",
+       "0 HEAD\r\n2 PLAC ,,,x\r\n\x1a"
+       "2 PLAC London\r\n0 TRLR\r\n"},
       {"UTF-8 mark and bytes pass",
        "\xEF\xBB\xBF"
        "0 HEAD\n2 PLAC M\xC3\xBCnchen\n0 TRLR\n",
@@ -168,13 +179,12 @@ TEST(ConversionRunTest, RefusedInputCreatesNoOutput) {
   const RefusedCase cases[] = {
       {"empty", "", "Input past end of file"},
       {"nothing but NUL bytes", "\0\0"s, "Input past end of file"},
-      {"byte 26 first",
-       "\x1a"
-       "0 HEAD\r\n",
-       "Input past end of file"},
+      {"byte 26 and padding only", "\x1a\r\n\0\x1a"s, "Input past end of file"},
       {"UTF-16",
        "\xFF\xFE"
        "0\0 \0H\0E\0A\0D\0\r\0\n\0"s,
+       "File is UTF-16 text, not supported"},
+      {"UTF-16 without a mark", "0\0 \0H\0E\0A\0D\0\r\0\n\0"s,
        "File is UTF-16 text, not supported"},
       {"missing", "-", "File not found"},
   };
@@ -188,12 +198,136 @@ TEST(ConversionRunTest, RefusedInputCreatesNoOutput) {
   }
 }
 
-TEST(ConversionRunTest, AnOutputLeftFromEarlierIsOverwritten) {
-  testkit::ScopedTempDir dir;
-  testkit::WriteFile(dir / "FAMILY.ged", "0 HEAD\r\n2 PLAC London\r\n0 TRLR\r\n");
-  testkit::WriteFile(dir / "FAMILY.mod", Lines(kFamily));
-  RunConversion({Mode::kInsertCommas, false}, dir / "FAMILY.ged", dir / "FAMILY.mod", [] {});
-  EXPECT_EQ(testkit::ReadFile(dir / "FAMILY.mod"), "0 HEAD\r\n2 PLAC ,,,London\r\n0 TRLR\r\n");
+// What a directory holds, for comparing before and after: each name with
+// the kind of file, its link target or its bytes; links are not followed,
+// FIFOs not opened.
+std::map<std::string, std::string> Contents(const std::string& dir) {
+  std::map<std::string, std::string> contents;
+  for (const std::string& name : testkit::NamesIn(dir)) {
+    const std::string path = dir + "/" + name;
+    struct stat status;
+    if (::lstat(path.c_str(), &status) != 0) continue;
+    if (S_ISLNK(status.st_mode)) {
+      contents[name] = "link to " + std::filesystem::read_symlink(path).string();
+    } else if (S_ISREG(status.st_mode)) {
+      contents[name] = testkit::ReadFile(path);
+    } else {
+      contents[name] = S_ISDIR(status.st_mode)    ? "<dir>"
+                       : S_ISFIFO(status.st_mode) ? "<fifo>"
+                                                  : "?";
+    }
+  }
+  return contents;
+}
+
+struct OutputNameCase {
+  const char* why;
+  std::function<void(const ScopedTempDir& dir, const ScopedTempDir& elsewhere)> put;
+  std::string message;  // "" when the run must finish
+};
+
+TEST(ConversionRunTest, WhateverStandsAtTheOutputNameIsReplacedAsANameOnly) {
+  const std::string original = Lines({"0 HEAD", "2 PLAC London", "0 TRLR"});
+  const std::string converted = Lines({"0 HEAD", "2 PLAC ,,,London", "0 TRLR"});
+  const auto link = [](const std::string& target, const std::string& at) {
+    ASSERT_EQ(::symlink(target.c_str(), at.c_str()), 0);
+  };
+  const OutputNameCase cases[] = {
+      {"a copy left from an earlier run",
+       [](auto& dir, auto&) { WriteFile(dir / "FAMILY.mod", "earlier copy"); }, ""},
+      {"a hard link to the input",
+       [](auto& dir, auto&) {
+         ASSERT_EQ(::link((dir / "FAMILY.ged").c_str(), (dir / "FAMILY.mod").c_str()), 0);
+       },
+       ""},
+      {"a symbolic link to the input",
+       [&](auto& dir, auto&) { link("FAMILY.ged", dir / "FAMILY.mod"); }, ""},
+      {"a symbolic link to a file elsewhere",
+       [&](auto& dir, auto& elsewhere) { link(elsewhere / "notes.txt", dir / "FAMILY.mod"); }, ""},
+      {"a symbolic link to /dev/null",
+       [&](auto& dir, auto&) { link("/dev/null", dir / "FAMILY.mod"); }, ""},
+      {"a symbolic link to nothing",
+       [&](auto& dir, auto& elsewhere) { link(elsewhere / "gone.txt", dir / "FAMILY.mod"); }, ""},
+      {"a FIFO",
+       [](auto& dir, auto&) { ASSERT_EQ(::mkfifo((dir / "FAMILY.mod").c_str(), 0644), 0); }, ""},
+      {"a name that differs only in case",
+       [](auto& dir, auto&) { WriteFile(dir / "FAMILY.MOD", "another file"); }, ""},
+      {"a directory",
+       [](auto& dir, auto&) {
+         ASSERT_EQ(::mkdir((dir / "FAMILY.mod").c_str(), 0755), 0);
+         WriteFile(dir / "FAMILY.mod/inside", "kept");
+       },
+       "Path/File access error"},
+  };
+  for (const OutputNameCase& c : cases) {
+    SCOPED_TRACE(c.why);
+    ScopedTempDir dir;
+    ScopedTempDir elsewhere;
+    WriteFile(dir / "FAMILY.ged", original);
+    WriteFile(elsewhere / "notes.txt", "someone else's notes");
+    c.put(dir, elsewhere);
+    std::map<std::string, std::string> expected = Contents(dir.path());
+    const std::map<std::string, std::string> elsewhere_before = Contents(elsewhere.path());
+    // In a child process, so that a run that waits on the FIFO ends.
+    const std::string outcome = InChildProcess([&]() -> std::string {
+      ::alarm(20);
+      const std::string message =
+          RunFailure({Mode::kInsertCommas, false}, dir / "FAMILY.ged", dir / "FAMILY.mod");
+      return message.empty() ? "finished" : message;
+    });
+    EXPECT_EQ(outcome, c.message.empty() ? "finished" : c.message);
+    if (c.message.empty()) expected["FAMILY.mod"] = converted;
+    EXPECT_EQ(Contents(dir.path()), expected);
+    EXPECT_EQ(Contents(elsewhere.path()), elsewhere_before);
+    EXPECT_EQ(ReadFile(dir / "FAMILY.ged"), original);
+    if (!c.message.empty()) {
+      EXPECT_EQ(ReadFile(dir / "FAMILY.mod/inside"), "kept");
+    }
+  }
+  struct stat null_device;
+  ASSERT_EQ(::stat("/dev/null", &null_device), 0);
+  EXPECT_TRUE(S_ISCHR(null_device.st_mode));
+}
+
+TEST(ConversionRunTest, TheCopyKeepsTheOriginalsPermissionsAndGroup) {
+  ScopedTempDir dir;
+  for (const mode_t mode : {0600, 0640, 0444}) {
+    SCOPED_TRACE(mode);
+    WriteFile(dir / "FAMILY.ged", "0 HEAD\r\n0 TRLR\r\n");
+    ASSERT_EQ(::chmod((dir / "FAMILY.ged").c_str(), mode), 0);
+    // Root may give the file a group it is not in; others keep their own.
+    if (::geteuid() == 0) {
+      ASSERT_EQ(::chown((dir / "FAMILY.ged").c_str(), -1, 4242), 0);
+    }
+    RunConversion({Mode::kInsertCommas, false}, dir / "FAMILY.ged", dir / "FAMILY.mod", [] {});
+    struct stat original, copy;
+    ASSERT_EQ(::stat((dir / "FAMILY.ged").c_str(), &original), 0);
+    ASSERT_EQ(::stat((dir / "FAMILY.mod").c_str(), &copy), 0);
+    EXPECT_EQ(copy.st_mode & 07777, mode);
+    EXPECT_EQ(copy.st_gid, original.st_gid);
+    std::remove((dir / "FAMILY.ged").c_str());
+  }
+}
+
+TEST(ConversionRunTest, AFilePutUnderTheListedNameIsNotFound) {
+  ScopedTempDir dir;
+  WriteFile(dir / "FAMILY.ged", "0 HEAD\r\n0 TRLR\r\n");
+  struct stat listed;
+  ASSERT_EQ(::stat((dir / "FAMILY.ged").c_str(), &listed), 0);
+  const dos::FileIdentity identity{listed.st_dev, listed.st_ino};
+  // Renamed away, and another file took the name.
+  ASSERT_EQ(::rename((dir / "FAMILY.ged").c_str(), (dir / "moved.ged").c_str()), 0);
+  WriteFile(dir / "FAMILY.ged", "0 HEAD\r\n2 PLAC someone else's\r\n0 TRLR\r\n");
+  EXPECT_EQ(testkit::FailureOf([&] {
+              RunConversion(
+                  {Mode::kInsertCommas, false}, dir / "FAMILY.ged", dir / "FAMILY.mod", [] {},
+                  identity);
+            }),
+            "File not found");
+  EXPECT_FALSE(testkit::FileExists(dir / "FAMILY.mod"));
+  RunConversion(
+      {Mode::kInsertCommas, false}, dir / "moved.ged", dir / "moved.mod", [] {}, identity);
+  EXPECT_TRUE(testkit::FileExists(dir / "moved.mod"));
 }
 
 TEST(ConversionRunTest, AnOutputInAMissingDirectoryFailsAfterTheFirstLine) {
@@ -219,7 +353,10 @@ std::string LargeFamily(int individuals) {
 std::string RunInChildWithFileSizeLimit(const std::string& in, const std::string& out,
                                         rlim_t limit) {
   return testkit::InChildProcess([&]() -> std::string {
-    ::signal(SIGXFSZ, SIG_IGN);
+    // The default disposition ends the process; the program's own setting
+    // turns the limit into a failed write.
+    ::signal(SIGXFSZ, SIG_DFL);
+    dos::IgnoreFileSizeSignal();
     const rlimit file_size{limit, limit};
     if (::setrlimit(RLIMIT_FSIZE, &file_size) != 0) return "setrlimit failed";
     const std::string message = RunFailure(kAddAndSplit, in, out);
@@ -231,6 +368,7 @@ TEST(ConversionRunTest, AWriteThatFailsNeverPassesAsAFinishedCopy) {
   testkit::ScopedTempDir dir;
   const std::string family = LargeFamily(20000);  // several buffers' worth
   testkit::WriteFile(dir / "FAMILY.ged", family);
+  testkit::WriteFile(dir / "FAMILY.mod", "earlier copy");
   // The limit lies inside the first buffer written, in the last one, and
   // just short of the whole copy: the final flush on closing fails. Each
   // place line gets two commas.
@@ -239,7 +377,9 @@ TEST(ConversionRunTest, AWriteThatFailsNeverPassesAsAFinishedCopy) {
     SCOPED_TRACE(limit);
     EXPECT_EQ(RunInChildWithFileSizeLimit(dir / "FAMILY.ged", dir / "FAMILY.mod", limit),
               "Disk full");
-    EXPECT_LE(testkit::ReadFile(dir / "FAMILY.mod").size(), limit);
+    // Nothing half-written under any name; the earlier copy stays.
+    EXPECT_EQ(testkit::NamesIn(dir.path()), (std::vector<std::string>{"FAMILY.ged", "FAMILY.mod"}));
+    EXPECT_EQ(testkit::ReadFile(dir / "FAMILY.mod"), "earlier copy");
   }
   // With the limit at the copy's exact size the run finishes.
   EXPECT_EQ(RunInChildWithFileSizeLimit(dir / "FAMILY.ged", dir / "FAMILY.mod", full_size),
@@ -260,7 +400,8 @@ TEST(ConversionRunTest, AnEndBetweenLinesLeavesTheInputUntouched) {
       base::ProgramEnd);
   EXPECT_EQ(calls, 3);
   EXPECT_EQ(testkit::ReadFile(dir / "FAMILY.ged"), family);
-  EXPECT_LT(testkit::ReadFile(dir / "FAMILY.mod").size(), family.size());
+  // The unfinished copy is gone.
+  EXPECT_EQ(testkit::NamesIn(dir.path()), std::vector<std::string>{"FAMILY.ged"});
 }
 
 }  // namespace

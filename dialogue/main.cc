@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <new>
 #include <string>
 #include <string_view>
@@ -15,6 +16,7 @@
 #include "dialogue/program.h"
 #include "dos/command_interpreter.h"
 #include "dos/file_system.h"
+#include "dos/new_file.h"
 
 namespace {
 
@@ -40,9 +42,8 @@ std::string CurrentDirectory() {
   return path;
 }
 
-[[noreturn]] void RunProgram(console::Console& console) {
+[[noreturn]] void RunProgram(console::Console& console, dos::FileSystem& files) {
   try {
-    dos::FileSystem files(CurrentDirectory(), HomeDirectory());
     dos::CommandInterpreter interpreter(files);
     dialogue::Program program(console, files, interpreter);
     program.Run();
@@ -51,16 +52,16 @@ std::string CurrentDirectory() {
   }
 }
 
-Outcome RunDialogue(console::Console& console) {
+Outcome RunDialogue(console::Console& console, dos::FileSystem& files) {
   try {
-    RunProgram(console);
+    RunProgram(console, files);
   } catch (const base::ProgramEnd& end) {
     return {end.status(), ""};
   } catch (const base::Failure& failure) {
     try {
       return {kStatusFailed, console.ReportError(failure)};
     } catch (const base::ProgramEnd& end) {
-      return {end.status(), failure.what()};
+      return {end.status(), console::ErrorReportLine(failure)};
     }
   }
 }
@@ -76,12 +77,29 @@ int PrintReply(const dialogue::CommandLineReply& reply) {
   return reply.status;
 }
 
+// The file services, with their scratch directory, before the first screen:
+// a program that cannot list files is refused like an unfit terminal.
+std::unique_ptr<dos::FileSystem> OpenFileSystem() {
+  try {
+    return std::make_unique<dos::FileSystem>(CurrentDirectory(), HomeDirectory());
+  } catch (const base::Failure& failure) {
+    const std::string doing = failure.doing().empty() ? "" : " while " + failure.doing();
+    std::fprintf(stderr, "placefix: %s%s\n", failure.what(), doing.c_str());
+  } catch (const std::bad_alloc&) {
+    std::fprintf(stderr, "placefix: Out of memory\n");
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
   const dialogue::CommandLineReply reply = dialogue::ReadCommandLine(
       std::vector<std::string_view>(argv + 1, argv + argc), PLACEFIX_VERSION);
   if (!reply.start_program) return PrintReply(reply);
+  dos::IgnoreFileSizeSignal();
+  std::unique_ptr<dos::FileSystem> files = OpenFileSystem();
+  if (!files) return kStatusRefused;
   console::NcursesTerminal::Opening opening = console::NcursesTerminal::Open();
   if (!opening.terminal) {
     std::fprintf(stderr, "placefix: %s\n", opening.outcome.reason().c_str());
@@ -92,7 +110,7 @@ int main(int argc, char* argv[]) {
   console::Console console(*terminal, clock);
   Outcome outcome;
   try {
-    outcome = RunDialogue(console);
+    outcome = RunDialogue(console, *files);
   } catch (const std::exception& error) {
     outcome = {kStatusInternalError, std::string("internal error: ") + error.what()};
   }

@@ -5,6 +5,7 @@
 #include "base/text.h"
 #include "chooser/chooser.h"
 #include "conversion/conversion_run.h"
+#include "dos/new_file.h"
 #include "naming/result_naming.h"
 #include "screens/frame.h"
 #include "screens/key_question.h"
@@ -122,20 +123,32 @@ std::string ChosenName(const chooser::FileTable& table) {
   return base::RemoveTrailingBlanks(table.at(table.chosen).name);
 }
 
+// The file the chosen entry was listed for. An entry that no file was
+// listed for (made from a line of another kind) stands for whatever its
+// name finds now, which is then missing as a rule.
+dos::HostFile ChosenFile(const chooser::FileTable& table, const dos::FileSystem& files,
+                         const std::string& path) {
+  const chooser::FileEntry& entry = table.at(table.chosen);
+  if (entry.host) return *entry.host;
+  const std::string host_path = files.HostPath(path + ChosenName(table) + ".ged");
+  return dos::HostFile{dos::DirectoryOf(host_path),
+                       host_path.substr(host_path.find_last_of('/') + 1), std::nullopt};
+}
+
 }  // namespace
 
 void Program::ConvertChosenFile() {
-  const std::string file = settings_.path + ChosenName(table_);
+  chosen_ = ChosenFile(table_, files_, settings_.path);
   const conversion::RunSettings run{
       settings_.mode == "A" ? conversion::Mode::kInsertCommas : conversion::Mode::kDeleteCommas,
       settings_.split == "Y"};
-  conversion::RunConversion(run, files_.HostPath(file + ".ged"), files_.HostPath(file + ".mod"),
-                            [this] { console_.CheckPendingExit(); });
+  conversion::RunConversion(
+      run, chosen_.Path(), chosen_.PathOf(dos::CopyName(chosen_.name)),
+      [this] { console_.CheckPendingExit(); }, chosen_.identity);
 }
 
 void Program::NameTheResult() {
-  settings_.yes_no =
-      naming::NameResult(console_, heading(), interpreter_, settings_.path, ChosenName(table_));
+  settings_.yes_no = naming::NameResult(console_, heading(), files_, chosen_, ChosenName(table_));
   if (settings_.yes_no == "N") settings_.marker = kFinishMarker;
 }
 

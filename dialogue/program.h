@@ -11,6 +11,7 @@
 #include "dialogue/session.h"
 #include "dos/command_interpreter.h"
 #include "dos/file_system.h"
+#include "dos/host_file.h"
 #include "screens/frame.h"
 
 namespace dialogue {
@@ -49,6 +50,8 @@ class Program {
   dos::CommandInterpreter& interpreter_;
   SessionSettings settings_;
   chooser::FileTable table_;
+  // The file of the pass, fixed once the user chose it.
+  dos::HostFile chosen_;
 };
 
 }  // namespace dialogue

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
 #include "screens/frame.h"
 #include "testkit/files.h"
 #include "testkit/terminal/fixed_clock.h"
@@ -129,7 +134,8 @@ TEST_F(ProgramTest, WholePassConvertsTheChosenFileAndStartsTheNextPassAfresh) {
   EXPECT_EQ(page.TextAt(4, 1, 19), " 1     FAMILY      ");
   EXPECT_EQ(page.TextAt(6, 1, 19), " 2     OTHER       ");
   EXPECT_EQ(testkit::ReadFile(dir_ / "FAMILY.old"), original);
-  EXPECT_EQ(testkit::ReadFile(dir_ / "FAMILY.ged"),
+  // The copy takes the original's exact name.
+  EXPECT_EQ(testkit::ReadFile(dir_ / "FAMILY.GED"),
             "0 HEAD\r\n2 PLAC ,,Christchurch,New Zealand\r\n2 DATE ABT   1850\r\n0 TRLR\r\n");
   EXPECT_FALSE(testkit::FileExists(dir_ / "FAMILY.mod"));
   EXPECT_FALSE(testkit::FileExists(files_.HostPath("DIRECT.DIR"))) << "the listing was left";
@@ -146,16 +152,57 @@ TEST_F(ProgramTest, ExitKeyDuringTheConversionEndsTheRunAndRenamesNothing) {
     original += "2 PLAC Christchurch,New Zealand\r\n";
   original += "0 TRLR\r\n";
   WriteFile(dir_ / "FAMILY.GED", original);
-  const std::string copy = dir_ / "FAMILY.mod";
-  terminal_.Type("yan\r").Type("1").PressExitKeyWhen([&] { return testkit::FileExists(copy); });
+  // The copy is written under a hidden name until it is complete.
+  const auto copy_begun = [&] {
+    for (const std::string& name : testkit::NamesIn(dir_.path()))
+      if (name.starts_with(".FAMILY.mod.")) return true;
+    return false;
+  };
+  terminal_.Type("yan\r").Type("1").PressExitKeyWhen(copy_begun);
   EXPECT_EQ(Run(), 0);
   EXPECT_TRUE(terminal_.script_done()) << "the key came after the run";
   EXPECT_EQ(ReadFile(dir_ / "FAMILY.GED"), original);
-  EXPECT_FALSE(testkit::FileExists(dir_ / "FAMILY.old"));
-  // A whole copy would be longer than the original: every place gets commas.
-  EXPECT_LT(ReadFile(copy).size(), original.size()) << "the run had ended";
+  // Neither a copy nor the unfinished one is left, and nothing was renamed.
+  EXPECT_EQ(testkit::NamesIn(dir_.path()), std::vector<std::string>{"FAMILY.GED"});
   EXPECT_EQ(console_.screen().TrimmedText(2, 10).substr(0, 26), "GEDCOM files found in path")
       << console_.screen().ToString();
+}
+
+TEST_F(ProgramTest, FilesAddedAfterTheListingNeverChangeWhichFileIsConvertedAndRenamed) {
+  const std::string original = "0 HEAD\r\n2 PLAC London\r\n0 TRLR\r\n";
+  testkit::WriteFile(dir_ / "Smith Family.ged", original);
+  // Listed as SMITHF~1; a file added before the choice would take that alias.
+  terminal_.Type("yan\r").Snapshot().Do([&] {
+    testkit::WriteFile(dir_ / "Smith Fam.ged", "someone else's");
+    testkit::WriteFile(dir_ / "smith family.MOD", "another file");
+    EXPECT_EQ(files_.HostPath("SMITHF~1.ged"), dir_ / "Smith Fam.ged");
+  });
+  terminal_.Type("1").Type("n").Type("n");
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(Snapshot(0).TextAt(4, 1, 19), " 1     SMITHF~1    ");
+  EXPECT_EQ(testkit::DirectoryTree(dir_.path()),
+            (std::map<std::string, std::string>{
+                {"Smith Family.old", original},
+                {"Smith Family.ged", "0 HEAD\r\n2 PLAC ,,,London\r\n0 TRLR\r\n"},
+                {"Smith Fam.ged", "someone else's"},
+                {"smith family.MOD", "another file"}}));
+}
+
+TEST_F(ProgramTest, AChosenFileGoneBeforeTheRunIsNotFound) {
+  testkit::WriteFile(dir_ / "FAMILY.GED", "0 HEAD\r\n0 TRLR\r\n");
+  terminal_.Type("yan\r").Do([&] {
+    ASSERT_EQ(std::rename((dir_ / "FAMILY.GED").c_str(), (dir_ / "MOVED.TXT").c_str()), 0);
+    testkit::WriteFile(dir_ / "family.ged", "0 HEAD\r\n2 PLAC someone else's\r\n0 TRLR\r\n");
+  });
+  terminal_.Type("1");
+  try {
+    Run();
+    ADD_FAILURE() << "the run went on";
+  } catch (const base::Failure& failure) {
+    EXPECT_STREQ(failure.what(), "File not found");
+    EXPECT_EQ(failure.doing(), "opening " + dir_ / "FAMILY.GED");
+  }
+  EXPECT_EQ(testkit::NamesIn(dir_.path()), (std::vector<std::string>{"MOVED.TXT", "family.ged"}));
 }
 
 }  // namespace

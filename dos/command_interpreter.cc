@@ -170,26 +170,23 @@ std::string ListingText(const Listing& listing) {
   return text;
 }
 
-base::Outcome RunDir(FileSystem& files, const Command& command) {
+base::Outcome RunDir(FileSystem& files, const Command& command, std::optional<Listing>& listed) {
   using base::Outcome;
   if (!command.output) return Outcome::Refused("DIR needs a file to write its listing to (> name)");
   if (command.arguments.size() > 1) return Outcome::Refused("DIR takes one file pattern");
   const std::string pattern = command.arguments.empty() ? "*" : command.arguments[0];
   Outcome outcome;
   std::string text;
+  listed.reset();
   try {
-    const Listing listing = files.ListGedFiles(pattern);
-    text = ListingText(listing);
-    if (listing.files.empty()) outcome = Outcome::Refused("no file matches " + Printable(pattern));
+    listed = files.ListGedFiles(pattern);
+    text = ListingText(*listed);
+    if (listed->files.empty()) outcome = Outcome::Refused("no file matches " + Printable(pattern));
   } catch (const base::Failure&) {
     text = std::string(" Path not found") + std::string(kLineEnd);
     outcome = Outcome::Refused("the directory of " + Printable(pattern) + " was not found");
   }
-  try {
-    files.WriteFile(*command.output, text);
-  } catch (const base::Failure& failure) {
-    return Outcome::Refused(std::string("the listing could not be written: ") + failure.what());
-  }
+  files.WriteFile(*command.output, text);
   return outcome;
 }
 
@@ -222,7 +219,7 @@ base::Outcome CommandInterpreter::Run(std::string_view command_line) {
   if (command_line.size() > kMaxCommandLine) throw base::Failure("Illegal function call");
   const Command command = ParseCommandLine(command_line);
   if (command.outcome.refused()) return command.outcome;
-  if (command.verb == "DIR") return RunDir(files_, command);
+  if (command.verb == "DIR") return RunDir(files_, command, last_listing_);
   if (command.verb == "REN") return RunRen(files_, command);
   return base::Outcome::Refused(Printable(command.verb) +
                                 " is not a command this program can run (only DIR and REN)");

@@ -49,7 +49,8 @@ class CommandInterpreter {
   // "<DIR>" at 14-18, date m-d-yy at 24-31, time h:mm and "a" or "p" at
   // 34-39). A directory that does not exist, or one without a match, gives a
   // message line beginning with a blank; the file is written all the same,
-  // and the command is refused with the reason.
+  // and the command is refused with the reason. A file that cannot be written
+  // fails with base::Failure ("Disk full", ...), as any file operation does.
   //
   // REN renames its first argument within its own directory to the bare
   // name of its second, never replacing a file (FileSystem::Rename).
@@ -58,8 +59,13 @@ class CommandInterpreter {
   // The file system the commands work on.
   FileSystem& files() const { return files_; }
 
+  // The host files behind the lines of the listing the last DIR wrote; none
+  // when its directory was not found.
+  const std::optional<Listing>& last_listing() const { return last_listing_; }
+
  private:
   FileSystem& files_;
+  std::optional<Listing> last_listing_;
 };
 
 // `argument` as one argument of a command line: quoted when it is empty or

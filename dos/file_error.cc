@@ -43,4 +43,10 @@ std::string DeleteErrorMessage(int error_number) {
   throw base::Failure(FileErrorMessage(error_number), where);
 }
 
+[[noreturn]] void FailWithErrno(int error_number, std::string_view operation,
+                                const std::string& host_path, base::SourceLocation where) {
+  throw base::Failure(FileErrorMessage(error_number), std::string(operation) + " " + host_path,
+                      where);
+}
+
 }  // namespace dos

@@ -4,6 +4,7 @@
 #define PLACEFIX_DOS_FILE_ERROR_H_
 
 #include <string>
+#include <string_view>
 
 #include "base/failure.h"
 
@@ -21,6 +22,12 @@ std::string DeleteErrorMessage(int error_number);
 // Throws base::Failure with FileErrorMessage(error_number), located where
 // it is called.
 [[noreturn]] void FailWithErrno(int error_number,
+                                base::SourceLocation where = base::SourceLocation::current());
+
+// The same, telling standard error what failed: `operation` ("reading",
+// "writing", ...) on the file at `host_path`.
+[[noreturn]] void FailWithErrno(int error_number, std::string_view operation,
+                                const std::string& host_path,
                                 base::SourceLocation where = base::SourceLocation::current());
 
 }  // namespace dos

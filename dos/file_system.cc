@@ -19,6 +19,7 @@
 #include "base/text.h"
 #include "dos/directory_names.h"
 #include "dos/file_error.h"
+#include "dos/new_file.h"
 
 namespace dos {
 namespace {
@@ -67,12 +68,13 @@ std::string MatchDirectory(const std::string& dir, std::string_view component) {
   throw base::Failure("Path not found");
 }
 
-std::string MakeScratchDirectory() {
+// The places a scratch directory may go: $TMPDIR when it is set, then /tmp.
+std::vector<std::string> ScratchParents() {
+  std::vector<std::string> parents;
   const char* tmpdir = std::getenv("TMPDIR");
-  const std::string parent = (tmpdir != nullptr && *tmpdir != '\0') ? tmpdir : "/tmp";
-  std::string pattern = Join(parent, "placefix-listing-XXXXXX");
-  if (mkdtemp(pattern.data()) == nullptr) throw base::Failure(FileErrorMessage(errno));
-  return pattern;
+  if (tmpdir != nullptr && *tmpdir != '\0') parents.emplace_back(tmpdir);
+  parents.emplace_back("/tmp");
+  return parents;
 }
 
 base::Outcome RenameFailed(int error_number) {
@@ -106,6 +108,18 @@ std::string LastPart(std::string_view dos_name) {
 
 }  // namespace
 
+std::string MakeScratchDirectory(const std::vector<std::string>& parents) {
+  int error_number = ENOENT;
+  std::string tried;
+  for (const std::string& parent : parents) {
+    std::string pattern = Join(parent, "placefix-listing-XXXXXX");
+    if (mkdtemp(pattern.data()) != nullptr) return pattern;
+    error_number = errno;
+    tried += (tried.empty() ? "" : " or ") + parent;
+  }
+  throw base::Failure(FileErrorMessage(error_number), "making a scratch directory in " + tried);
+}
+
 struct FileSystem::Place {
   std::string directory;
   std::string name;
@@ -114,7 +128,7 @@ struct FileSystem::Place {
 FileSystem::FileSystem(std::string current_dir, std::string home_dir)
     : current_dir_(std::move(current_dir)),
       home_dir_(std::move(home_dir)),
-      scratch_dir_(MakeScratchDirectory()) {}
+      scratch_dir_(MakeScratchDirectory(ScratchParents())) {}
 
 FileSystem::~FileSystem() {
   for (const std::string& name : ReadDirectory(scratch_dir_).value_or(std::vector<std::string>())) {
@@ -175,9 +189,10 @@ Listing FileSystem::ListGedFiles(std::string_view dos_pattern) const {
     struct stat status;
     if (stat(Join(place.directory, name).c_str(), &status) != 0) continue;  // e.g. a dangling link
     const bool is_directory = S_ISDIR(status.st_mode);
-    listing.files.push_back(ListedFile{
-        name, dos_name, is_directory,
-        is_directory ? 0 : static_cast<std::uintmax_t>(status.st_size), status.st_mtime});
+    listing.files.push_back(
+        ListedFile{name, dos_name, is_directory,
+                   is_directory ? 0 : static_cast<std::uintmax_t>(status.st_size), status.st_mtime,
+                   FileIdentity{status.st_dev, status.st_ino}});
   }
   std::sort(listing.files.begin(), listing.files.end(),
             [](const ListedFile& a, const ListedFile& b) {
@@ -187,20 +202,9 @@ Listing FileSystem::ListGedFiles(std::string_view dos_pattern) const {
 }
 
 void FileSystem::WriteFile(std::string_view dos_name, std::string_view contents) const {
-  const std::string host_path = HostPath(dos_name);
-  const int fd = open(host_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) throw base::Failure(FileErrorMessage(errno));
-  while (!contents.empty()) {
-    const ssize_t written = write(fd, contents.data(), contents.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) {
-      const int error_number = written < 0 ? errno : ENOSPC;
-      close(fd);
-      throw base::Failure(FileErrorMessage(error_number));
-    }
-    contents.remove_prefix(static_cast<std::size_t>(written));
-  }
-  if (close(fd) != 0) throw base::Failure(FileErrorMessage(errno));
+  NewFile file(HostPath(dos_name));
+  file.Write(contents.data(), contents.size());
+  file.Commit(std::nullopt);
 }
 
 base::Outcome FileSystem::Rename(std::string_view dos_source, std::string_view new_name) const {
@@ -226,7 +230,36 @@ base::Outcome FileSystem::Rename(std::string_view dos_source, std::string_view n
     return Outcome::Refused(shown_source + " is a directory, not a file");
   const std::string target = names.Resolve(new_name);
   if (names.Contains(target) || names.FindIgnoringCase(new_name)) return exists;
-  return RenameWithoutReplacing(source, Join(place.directory, target), exists);
+  base::Outcome renamed = RenameWithoutReplacing(source, Join(place.directory, target), exists);
+  if (renamed.done()) SyncDirectory(place.directory);
+  return renamed;
+}
+
+base::Outcome FileSystem::RenameHostFile(const std::string& host_directory, const std::string& from,
+                                         const std::string& to,
+                                         const std::optional<FileIdentity>& identity) const {
+  using base::Outcome;
+  const std::string source = Join(host_directory, from);
+  struct stat status;
+  if (lstat(source.c_str(), &status) != 0) {
+    if (errno != ENOENT) return RenameFailed(errno);
+    return Outcome::Refused("the file " + from + " is no longer there");
+  }
+  struct stat file;  // what the name stands for, links followed, as listed
+  if (identity &&
+      (stat(source.c_str(), &file) != 0 || FileIdentity{file.st_dev, file.st_ino} != *identity))
+    return Outcome::Refused("the name " + from +
+                            " no longer stands for the file that was converted");
+  if (S_ISDIR(status.st_mode)) return Outcome::Refused(from + " is a directory, not a file");
+  // A name taken in any case, or an alias of another file, stops the rename.
+  const DirectoryNames names(ReadDirectory(host_directory).value_or(std::vector<std::string>()));
+  std::optional<std::string> taken = names.FindIgnoringCase(to);
+  if (!taken && names.Contains(names.Resolve(to))) taken = names.Resolve(to);
+  const Outcome exists = Outcome::Refused("a file named " + taken.value_or(to) + " already exists");
+  if (taken) return exists;
+  Outcome renamed = RenameWithoutReplacing(source, Join(host_directory, to), exists);
+  if (renamed.done()) SyncDirectory(host_directory);
+  return renamed;
 }
 
 }  // namespace dos

@@ -20,7 +20,8 @@
 //   spelling unless a file of that name exists in another case.
 // - The listing file: the bare name "DIRECT.DIR" (any case, no path) is not
 //   a file of the current directory but one in a private scratch directory
-//   that the FileSystem makes under $TMPDIR (or /tmp) and removes again, so
+//   that the FileSystem makes under $TMPDIR (or /tmp, when $TMPDIR is not
+//   set, missing or cannot be written) and removes again, so
 //   that a DIRECT.DIR of the user's is never replaced or deleted and a
 //   read-only current directory does not stop the listing.
 #ifndef PLACEFIX_DOS_FILE_SYSTEM_H_
@@ -28,12 +29,14 @@
 
 #include <cstdint>
 #include <ctime>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "base/outcome.h"
 #include "dos/dos_names.h"
+#include "dos/host_file.h"
 
 namespace dos {
 
@@ -45,6 +48,7 @@ struct ListedFile {
   bool is_directory = false;
   std::uintmax_t size = 0;   // in bytes; 0 for a directory
   std::time_t modified = 0;  // time of the last modification
+  FileIdentity identity;     // the file the name stood for when listed
 };
 
 // The entries one DIR pattern selects.
@@ -52,6 +56,11 @@ struct Listing {
   std::string host_directory;
   std::vector<ListedFile> files;  // sorted by DOS name
 };
+
+// Makes a new private directory in the first of `parents` where that
+// works; fails with the program's message for the last error, saying where
+// it tried.
+std::string MakeScratchDirectory(const std::vector<std::string>& parents);
 
 class FileSystem {
  public:
@@ -79,8 +88,9 @@ class FileSystem {
   // the directory does not exist or cannot be read.
   Listing ListGedFiles(std::string_view dos_pattern) const;
 
-  // Writes `contents` into the file `dos_name` names, created or emptied
-  // first. Fails with "Path not found", "Permission denied", "Disk full", ...
+  // Writes `contents` into a new file that then takes the name `dos_name`
+  // names (see NewFile). Fails with "Path not found", "Permission denied",
+  // "Disk full", ...
   void WriteFile(std::string_view dos_name, std::string_view contents) const;
 
   // Renames the file `dos_source` names to `new_name` within the same
@@ -90,6 +100,14 @@ class FileSystem {
   // file was renamed; otherwise refused with why not, in plain words, such
   // as "a file named FAMILY.OLD already exists". Never throws for a refusal.
   base::Outcome Rename(std::string_view dos_source, std::string_view new_name) const;
+
+  // Renames `from`, an exact host name in `host_directory`, to the exact
+  // host name `to` there, refused as Rename refuses. When `identity` is
+  // given, `from` must still name that file. Syncs the directory after the
+  // rename. Done when renamed, otherwise refused with why not.
+  base::Outcome RenameHostFile(const std::string& host_directory, const std::string& from,
+                               const std::string& to,
+                               const std::optional<FileIdentity>& identity) const;
 
  private:
   struct Place;

@@ -1,6 +1,7 @@
 #include "dos/file_system.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -8,6 +9,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -213,6 +215,82 @@ TEST_F(FileSystemTest, WriteFileCreatesOrEmptiesTheFileInAnyCase) {
   EXPECT_EQ(testkit::ReadFile(cwd() / "Out.TXT"), "new");
   EXPECT_EQ(testkit::NamesIn(cwd()), (std::vector<std::string>{"Out.TXT", "fresh.txt"}));
   EXPECT_EQ(testkit::FailureOf([&] { files_.WriteFile("nodir\\x.txt", "x"); }), "Path not found");
+}
+
+// Sets TMPDIR for the life of the object, then puts it back.
+class ScopedTmpdir {
+ public:
+  explicit ScopedTmpdir(const std::string& value) {
+    if (const char* old = std::getenv("TMPDIR")) old_ = old;
+    ::setenv("TMPDIR", value.c_str(), 1);
+  }
+  ~ScopedTmpdir() {
+    if (old_.empty()) {
+      ::unsetenv("TMPDIR");
+    } else {
+      ::setenv("TMPDIR", old_.c_str(), 1);
+    }
+  }
+
+ private:
+  std::string old_;
+};
+
+TEST(FileSystemScratchTest, AnUnusableTmpdirGivesWayToTmp) {
+  testkit::ScopedTempDir root;
+  testkit::WriteFile(root / "a-file", "not a directory");
+  for (const std::string& tmpdir : {root / "missing", root / "a-file"}) {
+    SCOPED_TRACE(tmpdir);
+    const ScopedTmpdir setting(tmpdir);
+    const FileSystem files(root.path(), root.path());
+    EXPECT_EQ(files.HostPath("DIRECT.DIR").rfind("/tmp/placefix-listing-", 0), 0u);
+  }
+  // With no place at all, making the file system fails, saying where it tried.
+  try {
+    MakeScratchDirectory({root / "missing", root / "a-file"});
+    ADD_FAILURE() << "a scratch directory was made";
+  } catch (const base::Failure& failure) {
+    EXPECT_STREQ(failure.what(), "Path not found");
+    EXPECT_EQ(failure.doing(),
+              "making a scratch directory in " + root / "missing" + " or " + root / "a-file");
+  }
+  EXPECT_EQ(testkit::NamesIn(root.path()), std::vector<std::string>{"a-file"});
+}
+
+TEST_F(FileSystemTest, HostRenamesNeverReplaceAndFollowTheListedFile) {
+  const std::string dir = cwd().string();
+  testkit::WriteFile(cwd() / "Smith Family.ged", "original");
+  testkit::WriteFile(cwd() / "smith family.OLD", "earlier");
+  testkit::WriteFile(cwd() / "other.ged", "other");
+  struct stat status;
+  ASSERT_EQ(::stat((cwd() / "Smith Family.ged").c_str(), &status), 0);
+  const FileIdentity listed{status.st_dev, status.st_ino};
+  const FileIdentity another{status.st_dev, status.st_ino + 1};
+  const struct {
+    const char* from;
+    const char* to;
+    std::optional<FileIdentity> identity;
+    std::string refusal;
+  } refused[] = {
+      {"Smith Family.ged", "Smith Family.old", listed,
+       "a file named smith family.OLD already exists"},
+      {"Smith Family.ged", "OTHER.GED", listed, "a file named other.ged already exists"},
+      {"Smith Family.ged", "new.ged", another,
+       "the name Smith Family.ged no longer stands for the file that was converted"},
+      {"gone.ged", "new.ged", std::nullopt, "the file gone.ged is no longer there"},
+  };
+  const auto before = testkit::DirectoryTree(dir);
+  for (const auto& c : refused) {
+    EXPECT_EQ(files_.RenameHostFile(dir, c.from, c.to, c.identity),
+              base::Outcome::Refused(c.refusal))
+        << c.to;
+  }
+  EXPECT_EQ(testkit::DirectoryTree(dir), before);
+  EXPECT_EQ(files_.RenameHostFile(dir + "/", "Smith Family.ged", "Smith Family.mod", listed),
+            base::Outcome::Done());
+  EXPECT_EQ(testkit::ReadFile(cwd() / "Smith Family.mod"), "original");
+  EXPECT_EQ(testkit::NamesIn(cwd()),
+            (std::vector<std::string>{"Smith Family.mod", "other.ged", "smith family.OLD"}));
 }
 
 }  // namespace

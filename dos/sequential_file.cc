@@ -21,6 +21,8 @@ namespace {
 
 constexpr char kEndOfFile = 26;
 constexpr std::size_t kSmallestRead = 4;  // enough for any byte-order mark
+// The bytes at the start that tell wide text without a byte-order mark.
+constexpr std::size_t kWideTextStart = 8;
 constexpr const char* kClosedFile = "Bad file name or number";
 
 // The buffer is searched for special bytes in blocks of this many bytes, a
@@ -60,14 +62,33 @@ std::uint64_t SpecialBits(const char* p) {
 
 #endif
 
-// "UTF-16" or "UTF-32" when `start` opens with that byte-order mark; "" for
-// everything the program reads byte for byte.
+// True when the bytes of `start`, taken in groups of four (at most two
+// groups), are NUL exactly where `nul_at` says.
+bool NulBytesAt(std::string_view start, const bool (&nul_at)[4]) {
+  const std::size_t groups = std::min(start.size(), kWideTextStart) / 4;
+  for (std::size_t i = 0; i < groups * 4; ++i) {
+    if ((start[i] == '\0') != nul_at[i % 4]) return false;
+  }
+  return groups > 0;
+}
+
+// "UTF-16" or "UTF-32" when `start` opens with that byte-order mark, or
+// without one shows the NUL bytes that text such as "0 HEAD" has in those
+// encodings at every second or fourth byte; "" for everything the program
+// reads byte for byte.
 std::string_view WideEncoding(std::string_view start) {
   using namespace std::string_view_literals;
   if (start.starts_with("\xFF\xFE\0\0"sv) || start.starts_with("\0\0\xFE\xFF"sv)) return "UTF-32";
   if (start.starts_with("\xFF\xFE"sv) || start.starts_with("\xFE\xFF"sv)) return "UTF-16";
+  constexpr bool kUtf32Le[4] = {false, true, true, true}, kUtf32Be[4] = {true, true, true, false};
+  constexpr bool kUtf16Le[4] = {false, true, false, true}, kUtf16Be[4] = {true, false, true, false};
+  if (NulBytesAt(start, kUtf32Le) || NulBytesAt(start, kUtf32Be)) return "UTF-32";
+  if (NulBytesAt(start, kUtf16Le) || NulBytesAt(start, kUtf16Be)) return "UTF-16";
   return "";
 }
+
+// The bytes that may pad a file after the byte 26 that ends it.
+constexpr bool IsPadding(char c) { return c == kEndOfFile || c == '\0' || c == '\r' || c == '\n'; }
 
 // The error an open of `host_path` that failed with `error_number` stands
 // for: a missing directory on the way is a missing path, not a missing file.
@@ -81,38 +102,36 @@ int OpenError(const std::string& host_path, int error_number) {
   return directory_exists ? error_number : ENOTDIR;
 }
 
-// Reads up to `size` bytes, retrying after a signal; 0 at the end of data.
-std::size_t ReadSome(int fd, char* into, std::size_t size) {
+// Reads up to `size` bytes of the file at `path`, retrying after a signal;
+// 0 at the end of data.
+std::size_t ReadSome(int fd, char* into, std::size_t size, const std::string& path) {
   for (;;) {
     const ssize_t got = ::read(fd, into, size);
     if (got >= 0) return static_cast<std::size_t>(got);
-    if (errno != EINTR) FailWithErrno(errno);
+    if (errno != EINTR) FailWithErrno(errno, "reading", path);
   }
 }
 
-// Writes all `size` bytes: a short write goes on with the rest, a write that
-// makes no progress fails.
-void WriteAll(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t put = ::write(fd, data, size);
-    if (put < 0 && errno == EINTR) continue;
-    if (put < 0) FailWithErrno(errno);
-    if (put == 0) FailWithErrno(ENOSPC);
-    data += put;
-    size -= static_cast<std::size_t>(put);
+// The same from file offset `offset`, leaving the file's own offset alone.
+std::size_t ReadSomeAt(int fd, char* into, std::size_t size, std::uint64_t offset,
+                       const std::string& path) {
+  for (;;) {
+    const ssize_t got = ::pread(fd, into, size, static_cast<off_t>(offset));
+    if (got >= 0) return static_cast<std::size_t>(got);
+    if (errno != EINTR) FailWithErrno(errno, "reading", path);
   }
 }
 
 }  // namespace
 
 InputFile::InputFile(const std::string& host_path, std::size_t read_size)
-    : read_size_(std::max(read_size, kSmallestRead)),
+    : path_(host_path),
+      read_size_(std::max(read_size, kSmallestRead)),
       // A line that is kept is never longer than kLongestText; at most
       // kSmallestRead bytes are ever left unread before a read.
       // kBlock more bytes let the search read a whole block at the end.
       buffer_(std::make_unique<char[]>(kLongestText + kSmallestRead + read_size_ + kBlock)) {
-  fd_ = ::open(host_path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd_ < 0) FailWithErrno(OpenError(host_path, errno));
+  OpenRegularFile(host_path);
   try {
     Start();
   } catch (...) {
@@ -121,17 +140,41 @@ InputFile::InputFile(const std::string& host_path, std::size_t read_size)
   }
 }
 
-// Takes in the first bytes, enough to tell a byte-order mark, refuses the
-// wide encodings and finds whether the file holds a line at all.
-void InputFile::Start() {
+// Opens the file `host_path` names only when it is a regular file: a FIFO
+// would wait for a writer, a device might do anything. The open itself does
+// not wait, and what it opened is checked again, in case the name changed.
+void InputFile::OpenRegularFile(const std::string& host_path) {
   struct stat status;
-  if (::fstat(fd_, &status) != 0) FailWithErrno(errno);
-  if (S_ISDIR(status.st_mode)) FailWithErrno(EISDIR);
-  while (end_ < kSmallestRead && Refill()) {
+  if (::stat(host_path.c_str(), &status) != 0)
+    FailWithErrno(OpenError(host_path, errno), "opening", host_path);
+  if (!S_ISREG(status.st_mode)) FailWithErrno(EISDIR, "opening", host_path);
+  fd_ = ::open(host_path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd_ < 0) FailWithErrno(OpenError(host_path, errno), "opening", host_path);
+  int error_number = 0;
+  if (::fstat(fd_, &status) != 0) {
+    error_number = errno;
+  } else if (!S_ISREG(status.st_mode)) {
+    error_number = EISDIR;
+  } else if (::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK) != 0) {
+    error_number = errno;
+  }
+  if (error_number != 0) {
+    ::close(fd_);
+    FailWithErrno(error_number, "opening", host_path);
+  }
+  identity_ = FileIdentity{status.st_dev, status.st_ino};
+  permissions_ = Permissions{static_cast<mode_t>(status.st_mode & 07777), status.st_gid};
+}
+
+// Takes in the first bytes, enough to tell a wide encoding, refuses those
+// and finds whether the file holds a line at all.
+void InputFile::Start() {
+  while (end_ < kWideTextStart && Refill()) {
   }
   const std::string_view encoding = WideEncoding(std::string_view(buffer_.get(), end_));
   if (!encoding.empty())
-    throw base::Failure("File is " + std::string(encoding) + " text, not supported");
+    throw base::Failure("File is " + std::string(encoding) + " text, not supported",
+                        "reading " + path_);
   FindWhetherEnded();
 }
 
@@ -152,8 +195,9 @@ bool InputFile::Refill() {
   line_to_ = next_ = kept;
   end_ = kept + unread;
   block_ = kNoBlock;  // the bytes have moved
-  const std::size_t got = ReadSome(fd_, buffer_.get() + end_, read_size_);
+  const std::size_t got = ReadSome(fd_, buffer_.get() + end_, read_size_, path_);
   end_ += got;
+  bytes_read_ += got;
   data_ended_ = got == 0;
   return !data_ended_;
 }
@@ -191,11 +235,46 @@ bool InputFile::PeekPastNulBytes(char& next) {
   return true;
 }
 
-// No line follows when the data ends or a byte 26 comes before any other
-// byte; nothing after a byte 26 is read.
+// No line follows when the data ends, or when a byte 26 that ends the file
+// comes before any other byte.
 void InputFile::FindWhetherEnded() {
   char next;
-  ended_ = !PeekPastNulBytes(next) || next == kEndOfFile;
+  if (!PeekPastNulBytes(next)) {
+    ended_ = true;
+  } else if (next == kEndOfFile) {
+    ++next_;
+    ended_ = OnlyPaddingFollows();
+    --next_;
+  }
+}
+
+// Whether only padding follows the byte 26 just before next_, to the end of
+// the file. Looks at the buffer, and past it reads ahead without moving
+// anything in it.
+bool InputFile::OnlyPaddingFollows() {
+  const std::uint64_t offset = bytes_read_ - (end_ - next_);
+  if (offset <= data_known_at_) return false;
+  for (std::size_t i = next_; i < end_; ++i) {
+    if (!IsPadding(buffer_[i])) {
+      data_known_at_ = offset + (i - next_);
+      return false;
+    }
+  }
+  return data_ended_ || OnlyPaddingInFileFrom(bytes_read_);
+}
+
+bool InputFile::OnlyPaddingInFileFrom(std::uint64_t offset) {
+  char ahead[4096];
+  for (std::size_t got; (got = ReadSomeAt(fd_, ahead, sizeof ahead, offset, path_)) > 0;
+       offset += got) {
+    for (std::size_t i = 0; i < got; ++i) {
+      if (!IsPadding(ahead[i])) {
+        data_known_at_ = offset + i;
+        return false;
+      }
+    }
+  }
+  return true;
 }
 
 std::string_view InputFile::ReadLineView() {
@@ -218,8 +297,12 @@ std::string_view InputFile::ReadLineView() {
     const char c = buffer_[next_++];
     if (c == '\0') continue;
     if (c == kEndOfFile) {
-      ended_ = true;
-      break;
+      if (OnlyPaddingFollows()) {
+        ended_ = true;
+        break;
+      }
+      buffer_[line_to_++] = c;  // an ordinary character of the line
+      continue;
     }
     TakeLineEnd(c);
     FindWhetherEnded();
@@ -258,23 +341,11 @@ void InputFile::CheckOpen() const {
 void InputFile::FailClosed() { throw base::Failure(kClosedFile); }
 
 OutputFile::OutputFile(const std::string& host_path, std::size_t buffer_size)
-    : capacity_(std::max<std::size_t>(buffer_size, 1)),
-      buffer_(std::make_unique<char[]>(capacity_ + 2)) {
-  fd_ = ::open(host_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  // Creating a file, a missing name is always a missing directory.
-  if (fd_ < 0) FailWithErrno(errno == ENOENT ? ENOTDIR : errno);
-  struct stat status;
-  if (::fstat(fd_, &status) != 0) {
-    const int error_number = errno;
-    ::close(fd_);
-    FailWithErrno(error_number);
-  }
-  syncable_ = S_ISREG(status.st_mode);
-}
+    : file_(std::make_unique<NewFile>(host_path)),
+      capacity_(std::max<std::size_t>(buffer_size, 1)),
+      buffer_(std::make_unique<char[]>(capacity_ + 2)) {}
 
-OutputFile::~OutputFile() {
-  if (fd_ >= 0) ::close(fd_);
-}
+OutputFile::~OutputFile() = default;
 
 void OutputFile::set_line_end(std::string_view line_end) {
   if (line_end != "\r\n" && line_end != "\r" && line_end != "\n")
@@ -303,21 +374,19 @@ void OutputFile::Put(const char* data, std::size_t size) {
 }
 
 void OutputFile::Flush() {
-  WriteAll(fd_, buffer_.get(), used_);
+  file_->Write(buffer_.get(), used_);
   used_ = 0;
 }
 
 void OutputFile::Close() {
   CheckOpen();
   Flush();
-  if (syncable_ && ::fsync(fd_) != 0) FailWithErrno(errno);
-  const int fd = fd_;
-  fd_ = -1;
-  if (::close(fd) != 0) FailWithErrno(errno);
+  file_->Commit(permissions_);
+  file_.reset();
 }
 
 void OutputFile::CheckOpen() const {
-  if (fd_ < 0) throw base::Failure(kClosedFile);
+  if (!file_) throw base::Failure(kClosedFile);
 }
 
 }  // namespace dos

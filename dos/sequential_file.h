@@ -7,8 +7,12 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "dos/host_file.h"
+#include "dos/new_file.h"
 
 namespace dos {
 
@@ -16,19 +20,22 @@ namespace dos {
 inline constexpr std::size_t kLongestText = 32767;
 
 // Reads lines. A line ends at CR LF, a lone CR or a lone LF; NUL bytes are
-// dropped; a byte 26 ends the file; the last line needs no line end. Bytes
-// pass unchanged otherwise, whatever the code page (UTF-8 with or without
-// its byte-order mark included). The file is read in large blocks and a line
-// is handed out where it lies in the block.
+// dropped; a byte 26 ends the file when nothing but further bytes 26, NUL
+// bytes and line ends follows it (the padding DOS editors leave), and is an
+// ordinary character otherwise; the last line needs no line end. Bytes pass
+// unchanged otherwise, whatever the code page (UTF-8 with or without its
+// byte-order mark included). The file is read in large blocks and a line is
+// handed out where it lies in the block.
 class InputFile {
  public:
   static constexpr std::size_t kReadSize = std::size_t{1} << 20;
 
-  // Opens `host_path`. Fails with "File not found", "Path not found",
-  // "Permission denied", ..., and refuses a file that begins with a UTF-16
-  // or UTF-32 byte-order mark ("File is UTF-16 text, not supported"): its
-  // NUL bytes would be dropped. `read_size` (at least 4) is how many bytes
-  // each read of the file asks for.
+  // Opens `host_path`, which must name a regular file (a FIFO or a device
+  // is never opened: "Path/File access error"). Fails with "File not
+  // found", "Path not found", "Permission denied", ..., and refuses UTF-16
+  // and UTF-32 text, marked or not ("File is UTF-16 text, not supported"):
+  // its NUL bytes would be dropped. `read_size` (at least 4) is how many
+  // bytes each read of the file asks for.
   explicit InputFile(const std::string& host_path, std::size_t read_size = kReadSize);
   ~InputFile();
   InputFile(const InputFile&) = delete;
@@ -51,7 +58,14 @@ class InputFile {
   // Closes the file; a later read fails.
   void Close();
 
+  // Which file was opened, and its permissions, as they were on opening.
+  const FileIdentity& identity() const { return identity_; }
+  const Permissions& permissions() const { return permissions_; }
+
  private:
+  void OpenRegularFile(const std::string& host_path);
+  bool OnlyPaddingFollows();
+  bool OnlyPaddingInFileFrom(std::uint64_t offset);
   void Start();
   bool Refill();
   std::size_t NextSpecial();
@@ -61,6 +75,7 @@ class InputFile {
   void CheckOpen() const;
   [[noreturn]] static void FailClosed();
 
+  std::string path_;  // for messages
   int fd_ = -1;
   std::size_t read_size_;
   std::unique_ptr<char[]> buffer_;  // room for a line kept and one read
@@ -79,18 +94,27 @@ class InputFile {
   bool ended_ = false;       // no line left: end of data or byte 26
   bool first_line_read_ = false;
   std::string_view first_line_end_;
+  std::uint64_t bytes_read_ = 0;  // of the file, the offset of end_
+  // The file offset of a byte known to be data after a byte 26, so that a
+  // run of bytes 26 is looked past once only.
+  std::uint64_t data_known_at_ = 0;
+  FileIdentity identity_;
+  Permissions permissions_;
 };
 
-// Writes lines.
+// Writes lines into a NewFile: the file takes the name `host_path` only once
+// Close has put all of it on disk; until then, and for good when the run
+// ends early, whatever stood at that name stays as it was.
 class OutputFile {
  public:
   static constexpr std::size_t kBufferSize = std::size_t{1} << 20;
 
-  // Creates `host_path`, or empties the file standing there. Fails with
-  // "Path not found", "Permission denied", ... `buffer_size` (at least 1)
-  // is how many bytes are gathered before each write.
+  // Creates the new file. Fails with "Path not found", "Permission denied",
+  // "Path/File access error" (a directory at `host_path`), ...
+  // `buffer_size` (at least 1) is how many bytes are gathered before each
+  // write.
   explicit OutputFile(const std::string& host_path, std::size_t buffer_size = kBufferSize);
-  // Closes the file without flushing what is still buffered.
+  // Removes the unfinished file without flushing what is still buffered.
   ~OutputFile();
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
@@ -100,7 +124,7 @@ class OutputFile {
   void set_line_end(std::string_view line_end);
   // Writes `text` and the line end. Fails with "Disk full", ...
   void WriteLine(std::string_view text) {
-    if (fd_ >= 0 && text.size() + line_end_size_ <= capacity_ - used_) {
+    if (file_ && text.size() + line_end_size_ <= capacity_ - used_) {
       // Most lines fit in the buffer. The line end goes in as two bytes
       // whatever its length, into the slack behind the buffer if need be.
       std::memcpy(buffer_.get() + used_, text.data(), text.size());
@@ -110,8 +134,11 @@ class OutputFile {
       WriteLineInParts(text);
     }
   }
-  // Flushes, syncs to disk and closes; fails rather than leave a copy whose
-  // data may not be on disk.
+  // The permissions the file gets on Close, such as those of the file it is
+  // a copy of; by default those of any new file.
+  void set_permissions(const Permissions& permissions) { permissions_ = permissions; }
+  // Flushes, syncs to disk, closes and gives the file its name; fails rather
+  // than leave a copy whose data may not be on disk.
   void Close();
 
  private:
@@ -120,8 +147,8 @@ class OutputFile {
   void Flush();
   void CheckOpen() const;
 
-  int fd_ = -1;
-  bool syncable_ = false;  // a regular file, which fsync applies to
+  std::unique_ptr<NewFile> file_;  // null once closed
+  std::optional<Permissions> permissions_;
   std::size_t capacity_;
   std::unique_ptr<char[]> buffer_;  // capacity_ bytes and two of slack
   std::size_t used_ = 0;

@@ -30,8 +30,28 @@ struct Reading {
   std::string failure;  // the message of the failure that ends the reading
 };
 
-// The rules at once: a wide byte-order mark refuses the file; NUL bytes go;
-// byte 26 ends the data; CR LF, CR and LF end lines; nothing after the last
+// True when the first four or eight bytes of `contents` are NUL exactly where
+// `pattern` has a '0' in every group of four.
+bool NulPattern(std::string_view contents, std::string_view pattern) {
+  const std::size_t checked = contents.size() >= 8 ? 8 : contents.size() >= 4 ? 4 : 0;
+  for (std::size_t i = 0; i < checked; ++i) {
+    if ((contents[i] == '\0') != (pattern[i % 4] == '0')) return false;
+  }
+  return checked > 0;
+}
+
+// Where the data ends: at the first byte 26 behind which only bytes 26,
+// NUL bytes and line ends stand.
+std::size_t DataEnd(std::string_view contents) {
+  const std::size_t last_data = contents.find_last_not_of(std::string_view("\x1a\0\r\n", 4));
+  const std::size_t from = last_data == std::string_view::npos ? 0 : last_data + 1;
+  const std::size_t end = contents.find('\x1a', from);
+  return end == std::string_view::npos ? contents.size() : end;
+}
+
+// The rules at once: a wide byte-order mark, or the NUL bytes of wide text
+// at its start, refuse the file; NUL bytes go; a byte 26 followed by padding
+// only ends the data; CR LF, CR and LF end lines; nothing after the last
 // line end is no line.
 Reading ReadAtOnce(std::string_view contents) {
   using namespace std::string_view_literals;
@@ -44,9 +64,16 @@ Reading ReadAtOnce(std::string_view contents) {
     reading.failure = "File is UTF-16 text, not supported";
     return reading;
   }
+  if (NulPattern(contents, "x000") || NulPattern(contents, "000x")) {
+    reading.failure = "File is UTF-32 text, not supported";
+    return reading;
+  }
+  if (NulPattern(contents, "x0x0") || NulPattern(contents, "0x0x")) {
+    reading.failure = "File is UTF-16 text, not supported";
+    return reading;
+  }
   std::string data;
-  for (const char c : contents) {
-    if (c == 26) break;
+  for (const char c : contents.substr(0, DataEnd(contents))) {
     if (c != '\0') data += c;
   }
   std::size_t from = 0;
@@ -74,8 +101,8 @@ Reading ReadByLines(const std::string& path, std::size_t read_size) {
     dos::InputFile file(path, read_size);
     while (!file.AtEnd()) {
       const std::string_view line = file.ReadLineView();
-      Require(line.find_first_of(std::string_view("\r\n\0\x1a", 4)) == std::string_view::npos,
-              "no line end, NUL or 26 inside a line");
+      Require(line.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos,
+              "no line end or NUL inside a line");
       Require(line.size() <= dos::kLongestText, "no line longer than the longest text");
       reading.lines.emplace_back(line);
     }

@@ -1,6 +1,8 @@
 #include "dos/sequential_file.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -39,6 +41,26 @@ std::string FailureOfUnprivileged(const std::function<void()>& action) {
   });
 }
 
+std::string Repeated(const std::string& text, int times) {
+  std::string all;
+  for (int i = 0; i < times; ++i) all += text;
+  return all;
+}
+
+std::vector<std::string> Repeated(const std::vector<std::string>& lines, int times) {
+  std::vector<std::string> all;
+  for (int i = 0; i < times; ++i) all.insert(all.end(), lines.begin(), lines.end());
+  return all;
+}
+
+// `first`, then `middle`, then `last`.
+std::vector<std::string> Lines(const std::string& first, std::vector<std::string> middle,
+                               const std::string& last) {
+  middle.insert(middle.begin(), first);
+  middle.push_back(last);
+  return middle;
+}
+
 // Buffer sizes that put line ends, NUL bytes and byte-order marks across the
 // boundary between two reads, and the size the program uses.
 constexpr std::size_t kBufferSizes[] = {4, 5, 7, 16, InputFile::kReadSize};
@@ -67,18 +89,27 @@ TEST(InputFileTest, LinesOfEveryCase) {
       {"NUL between CR and LF", "a\r\0\nb"s, {"a", "b"}, "\r\n"},
       {"NUL bytes after the last line end are nothing", "ab\r\n\0\0"s, {"ab"}, "\r\n"},
       {"only NUL bytes", "\0\0\0"s, {}, ""},
-      {"byte 26 ends the file", "a\r\nb\x1a\r\nc", {"a", "b"}, "\r\n"},
-      {"nothing after byte 26 is read",
+      {"byte 26 and padding end the file", "a\r\nb\x1a\r\n\x1a\0\n\r"s, {"a", "b"}, "\r\n"},
+      {"byte 26 before data is a character", "a\r\nb\x1a\r\nc", {"a", "b\x1a", "c"}, "\r\n"},
+      {"byte 26 inside a line",
        "a\r\nb\x1a"
        "c\r\nd",
-       {"a", "b"},
+       {"a",
+        "b\x1a"
+        "c",
+        "d"},
        "\r\n"},
       {"byte 26 after the last line end", "a\r\n\x1a", {"a"}, "\r\n"},
-      {"byte 26 first",
+      {"byte 26 first, data after",
        "\x1a"
        "abc",
-       {},
+       {"\x1a"
+        "abc"},
        ""},
+      {"byte 26 first, padding after", "\x1a\r\n\x1a", {}, ""},
+      {"padding far beyond one read, then data", "a\n" + Repeated("\x1a\r\n\0"s, 3000) + "z",
+       Lines("a", Repeated(std::vector<std::string>{"\x1a"}, 3000), "z"), "\n"},
+      {"padding far beyond one read", "a\n" + Repeated("\x1a\r\n\0"s, 3000), {"a"}, "\n"},
       {"empty", "", {}, ""},
       {"other control bytes stay", "a\tb\x1b\x01\x19z\r\n", {"a\tb\x1b\x01\x19z"}, "\r\n"},
       {"long lines",
@@ -162,6 +193,19 @@ TEST(InputFileTest, WideEncodingsAreRefusedOnOpening) {
        "\0\0\xFE\xFF\0\0\0"
        "0"s,
        "File is UTF-32 text, not supported"},
+      {"UTF-16 LE without a mark", "0\0 \0H\0E\0"s, "File is UTF-16 text, not supported"},
+      {"UTF-16 BE without a mark",
+       "\0"
+       "0\0 \0H"s,
+       "File is UTF-16 text, not supported"},
+      {"UTF-32 LE without a mark", "0\0\0\0 \0\0\0"s, "File is UTF-32 text, not supported"},
+      {"UTF-32 BE without a mark",
+       "\0\0\0"
+       "0\0\0\0 "s,
+       "File is UTF-32 text, not supported"},
+      {"UTF-16 without a mark, one character", "0\0\r\0"s, "File is UTF-16 text, not supported"},
+      {"NUL bytes that only pad", "0 HEAD\0\0"s, ""},
+      {"NUL bytes alone", "\0\0\0\0\0\0\0\0"s, ""},
       {"UTF-8 mark",
        "\xEF\xBB\xBF"
        "0 HEAD",
@@ -250,16 +294,90 @@ TEST(OutputFileTest, OpenErrors) {
             "Permission denied");
 }
 
-TEST(OutputFileTest, AFullDiskFailsTheWriteThatMeetsIt) {
-  // /dev/full takes no byte: the write fails when the buffer is written out,
-  // on a full buffer or at the latest on Close.
-  OutputFile on_close("/dev/full");
-  on_close.WriteLine("0 HEAD");
-  EXPECT_EQ(testkit::FailureOf([&] { on_close.Close(); }), "Disk full");
-  OutputFile on_write("/dev/full", 8);
-  EXPECT_EQ(
-      testkit::FailureOf([&] { on_write.WriteLine("0 HEAD with a line longer than the buffer"); }),
-      "Disk full");
+// What a child process under a file-size limit of `limit` bytes reports:
+// the Failure's message of `action`, or "finished".
+std::string FailureUnderFileSizeLimit(rlim_t limit, const std::function<void()>& action) {
+  return testkit::InChildProcess([&]() -> std::string {
+    ::signal(SIGXFSZ, SIG_DFL);
+    IgnoreFileSizeSignal();
+    const rlimit file_size{limit, limit};
+    if (::setrlimit(RLIMIT_FSIZE, &file_size) != 0) return "setrlimit failed";
+    const std::string message = testkit::FailureOf(action);
+    return message.empty() ? "finished" : message;
+  });
+}
+
+TEST(OutputFileTest, AFullDiskFailsTheWriteThatMeetsItAndLeavesNoFile) {
+  testkit::ScopedTempDir dir;
+  // The write fails when the buffer is written out: on a full buffer, or
+  // at the latest on Close.
+  EXPECT_EQ(FailureUnderFileSizeLimit(4,
+                                      [&] {
+                                        OutputFile file(dir / "out.mod");
+                                        file.WriteLine("0 HEAD");
+                                        file.Close();
+                                      }),
+            "Disk full");
+  EXPECT_EQ(FailureUnderFileSizeLimit(4,
+                                      [&] {
+                                        OutputFile file(dir / "out.mod", 8);
+                                        file.WriteLine("0 HEAD with a line longer than the buffer");
+                                      }),
+            "Disk full");
+  EXPECT_EQ(testkit::NamesIn(dir.path()), std::vector<std::string>{});
+}
+
+TEST(OutputFileTest, TheFileTakesItsNameOnlyOnClose) {
+  testkit::ScopedTempDir dir;
+  testkit::WriteFile(dir / "out.mod", "earlier");
+  {
+    OutputFile file(dir / "out.mod");
+    file.WriteLine("new");
+    EXPECT_EQ(testkit::ReadFile(dir / "out.mod"), "earlier");
+  }
+  // Never closed: the unfinished file is gone, the earlier one stays.
+  EXPECT_EQ(testkit::NamesIn(dir.path()), std::vector<std::string>{"out.mod"});
+  EXPECT_EQ(testkit::ReadFile(dir / "out.mod"), "earlier");
+}
+
+TEST(OutputFileTest, PermissionsAreTheGivenOnesOrThoseOfANewFile) {
+  testkit::ScopedTempDir dir;
+  const mode_t mask = ::umask(022);
+  OutputFile plain(dir / "plain.mod");
+  plain.Close();
+  OutputFile given(dir / "given.mod");
+  given.set_permissions(Permissions{0640, 54321});
+  given.Close();
+  ::umask(mask);
+  struct stat status;
+  ASSERT_EQ(::stat((dir / "plain.mod").c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 07777, 0644u);
+  ASSERT_EQ(::stat((dir / "given.mod").c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 07777, 0640u);
+  // Only a user who may set the group gets it; root may.
+  if (::geteuid() == 0) {
+    EXPECT_EQ(status.st_gid, 54321u);
+  }
+}
+
+TEST(InputFileTest, SpecialFilesAreNeverOpened) {
+  testkit::ScopedTempDir dir;
+  ASSERT_EQ(::mkfifo((dir / "fifo.ged").c_str(), 0644), 0);
+  // Opening the FIFO for reading would wait for a writer for ever.
+  EXPECT_EQ(testkit::FailureOf([&] { InputFile file(dir / "fifo.ged"); }),
+            "Path/File access error");
+  EXPECT_EQ(testkit::FailureOf([&] { InputFile file("/dev/null"); }), "Path/File access error");
+}
+
+TEST(InputFileTest, KnowsWhichFileItOpenedAndItsPermissions) {
+  testkit::ScopedTempDir dir;
+  testkit::WriteFile(dir / "in.ged", "0 HEAD\r\n");
+  ::chmod((dir / "in.ged").c_str(), 0600);
+  struct stat status;
+  ASSERT_EQ(::stat((dir / "in.ged").c_str(), &status), 0);
+  InputFile file(dir / "in.ged");
+  EXPECT_EQ(file.identity(), (FileIdentity{status.st_dev, status.st_ino}));
+  EXPECT_EQ(file.permissions(), (Permissions{0600, status.st_gid}));
 }
 
 }  // namespace

@@ -1,12 +1,13 @@
 #include "naming/result_naming.h"
 
+#include <optional>
+
 #include "base/text.h"
+#include "dos/dos_names.h"
 #include "screens/key_question.h"
 
 namespace naming {
 namespace {
-
-using dos::QuoteArgument;
 
 constexpr int kTextColumn = 6;
 constexpr char kAnotherFileQuestion[] = "Do you want to process another GEDCOM file ? (Y/N)";
@@ -14,12 +15,6 @@ constexpr char kAnotherFileQuestion[] = "Do you want to process another GEDCOM f
 void PrintAt(console::Console& console, int row, std::string_view text) {
   console.Locate(row, kTextColumn);
   console.PrintLine(text);
-}
-
-base::Outcome Rename(dos::CommandInterpreter& interpreter, std::string_view path,
-                     std::string_view from, std::string_view to) {
-  return interpreter.Run("ren " + QuoteArgument(std::string(path) + std::string(from)) + " " +
-                         QuoteArgument(to));
 }
 
 // Three rows from `row` that say a rename was refused, why, and under which
@@ -49,14 +44,18 @@ std::string AskAnotherFile(console::Console& console, int row) {
 }
 
 std::string KeepTheName(console::Console& console, const screens::Heading& heading,
-                        dos::CommandInterpreter& interpreter, std::string_view path,
+                        const dos::FileSystem& files, const dos::HostFile& chosen,
                         std::string_view name) {
   const std::string stem(name);
-  const auto original = Rename(interpreter, path, stem + ".ged", stem + ".old");
+  const base::Outcome original = files.RenameHostFile(
+      chosen.directory, chosen.name, dos::WithExtension(chosen.name, dos::kKeptOriginalExtension),
+      chosen.identity);
   // The copy takes the original's name only once the original is out of
   // the way.
   base::Outcome copy;
-  if (original.done()) copy = Rename(interpreter, path, stem + ".mod", stem + ".ged");
+  if (original.done())
+    copy = files.RenameHostFile(chosen.directory, dos::CopyName(chosen.name), chosen.name,
+                                std::nullopt);
   screens::DrawFrame(console, heading);
   if (!original.done()) {
     ReportRefusal(console, 4, name, original, stem + ".GED", stem + ".MOD");
@@ -69,8 +68,17 @@ std::string KeepTheName(console::Console& console, const screens::Heading& headi
   return AskAnotherFile(console, 8);
 }
 
+// The typed new name `new_name` and ".ged" as the copy's new host name, or
+// why it cannot be one.
+base::Outcome RenameCopy(const dos::FileSystem& files, const dos::HostFile& chosen,
+                         const std::string& new_name) {
+  const std::string target = new_name + ".ged";
+  if (base::Outcome checked = dos::CheckNewName(target); checked.refused()) return checked;
+  return files.RenameHostFile(chosen.directory, dos::CopyName(chosen.name), target, std::nullopt);
+}
+
 std::string GiveNewName(console::Console& console, const screens::Heading& heading,
-                        dos::CommandInterpreter& interpreter, std::string_view path,
+                        const dos::FileSystem& files, const dos::HostFile& chosen,
                         std::string_view name, std::string_view answer) {
   const std::string stem(name);
   screens::DrawFrame(console, heading);
@@ -80,7 +88,7 @@ std::string GiveNewName(console::Console& console, const screens::Heading& headi
   PrintAt(console, 8, "Please enter the name you wish to use for the modified file");
   console.Locate(9, kTextColumn);
   const std::string new_name = base::RemoveTrailingBlanks(NormaliseNewName(console.LineEntry()));
-  const auto outcome = Rename(interpreter, path, stem + ".mod", new_name + ".ged");
+  const base::Outcome outcome = RenameCopy(files, chosen, new_name);
   if (outcome.done()) {
     PrintAt(console, 11, "GEDCOM file " + stem + ".GED has been successfully converted.");
     PrintAt(console, 12, "The modified GEDCOM file has been saved as " + new_name + ".GED");
@@ -99,13 +107,13 @@ std::string NormaliseNewName(std::string_view typed) {
 }
 
 std::string NameResult(console::Console& console, const screens::Heading& heading,
-                       dos::CommandInterpreter& interpreter, std::string_view path,
+                       const dos::FileSystem& files, const dos::HostFile& chosen,
                        std::string_view name) {
   screens::DrawFrame(console, heading);
   AskRenameQuestion(console, name);
   const std::string answer = screens::AskKey(console, 4, 55, "Y", "N");
-  if (answer == "N") return KeepTheName(console, heading, interpreter, path, name);
-  return GiveNewName(console, heading, interpreter, path, name, answer);
+  if (answer == "N") return KeepTheName(console, heading, files, chosen, name);
+  return GiveNewName(console, heading, files, chosen, name, answer);
 }
 
 }  // namespace naming

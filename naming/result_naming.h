@@ -8,7 +8,8 @@
 #include <string_view>
 
 #include "console/console.h"
-#include "dos/command_interpreter.h"
+#include "dos/file_system.h"
+#include "dos/host_file.h"
 #include "screens/frame.h"
 
 namespace naming {
@@ -17,12 +18,14 @@ namespace naming {
 // characters, and cut before the first "." from the second character on.
 std::string NormaliseNewName(std::string_view typed);
 
-// Runs result naming for the converted copy `name`.mod of `name`.ged in
-// `path`, `name` being the base name without trailing blanks, on screens
-// under `heading`. Returns the answer ("Y" or "N") to "Do you want to
-// process another GEDCOM file ?".
+// Runs result naming for the file `chosen`, converted into its copy beside
+// it (dos::CopyName), on screens under `heading`; the screens call it
+// `name`, its DOS base name without trailing blanks. The renames work on
+// the exact host names, never replace a file and refuse a name taken in any
+// case. Returns the answer ("Y" or "N") to "Do you want to process another
+// GEDCOM file ?".
 std::string NameResult(console::Console& console, const screens::Heading& heading,
-                       dos::CommandInterpreter& interpreter, std::string_view path,
+                       const dos::FileSystem& files, const dos::HostFile& chosen,
                        std::string_view name);
 
 }  // namespace naming

@@ -55,7 +55,7 @@ class ResultNamingTest : public ::testing::Test {
   // last question, or "" when the program ended.
   std::string Run() {
     try {
-      return NameResult(console_, kHeading, interpreter_, dir_.path() + "/", "FAMILY");
+      return NameResult(console_, kHeading, files_, chosen_, "FAMILY");
     } catch (const base::ProgramEnd&) {
       return "";
     }
@@ -72,7 +72,7 @@ class ResultNamingTest : public ::testing::Test {
   testkit::FixedClock clock_{"12-22-2026", "10:00:00"};
   console::Console console_{terminal_, clock_};
   dos::FileSystem files_{dir_.path(), dir_.path()};
-  dos::CommandInterpreter interpreter_{files_};
+  dos::HostFile chosen_{dir_.path(), "FAMILY.ged", std::nullopt};
 };
 
 TEST_F(ResultNamingTest, KeepTheNameRenamesOriginalToOldAndCopyToGed) {
@@ -108,11 +108,11 @@ TEST_F(ResultNamingTest, KeepTheNameRefusedSaysWhyAndWhereBothFilesStand) {
     Tree after;
   } cases[] = {
       {"an old file from an earlier run stops the first rename", "family.OLD",
-       "     a file named FAMILY.OLD already exists",
+       "     a file named family.OLD already exists",
        "     The original is FAMILY.GED, the converted copy is FAMILY.MOD.",
        Tree{{"family.OLD", "another"}, {"FAMILY.ged", kOriginal}, {"FAMILY.mod", kConverted}}},
       {"a case twin of the original stops only the second", "family.GED",
-       "     a file named FAMILY.GED already exists",
+       "     a file named family.GED already exists",
        "     The original is FAMILY.OLD, the converted copy is FAMILY.MOD.",
        Tree{{"family.GED", "another"}, {"FAMILY.old", kOriginal}, {"FAMILY.mod", kConverted}}},
   };

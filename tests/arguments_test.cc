@@ -31,7 +31,7 @@ TEST(CommandLine, Table) {
        "placefix: unexpected argument '--frobnicate' (placefix --help shows the usage)\n"},
   };
   for (const auto& c : cases) {
-    TempDirectory directory;
+    testkit::ScopedTempDir directory;
     std::vector<std::string> command = {PLACEFIX_BINARY};
     command.insert(command.end(), c.arguments.begin(), c.arguments.end());
     const ProgramRun run = RunWithoutTerminal(command, directory.path() + "/output");
@@ -47,7 +47,7 @@ TEST(CommandLine, Table) {
 }
 
 TEST(CommandLine, HelpThatCannotBeWrittenEndsWithStatusOne) {
-  TempDirectory directory;
+  testkit::ScopedTempDir directory;
   const ProgramRun run = RunWithoutTerminal(
       {"sh", "-c", "exec \"$0\" --help >/dev/full", PLACEFIX_BINARY}, directory.path() + "/output");
   EXPECT_EQ(run.status, 1);

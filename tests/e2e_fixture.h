@@ -31,14 +31,15 @@ class PlacefixInTerminal : public ::testing::Test {
   // to placefix.pid, its standard error to placefix.err, and the shell then
   // shows "[status N]"; the terminal's modes are kept in stty.before and
   // stty.after. `redirection` is added to the program's own redirections;
-  // `launcher` (such as "nice -n 19") runs the program in the same process;
-  // `binary` is the built program unless an installed one is given.
+  // `setting` stands before the command that starts it, such as "TERM=dumb",
+  // "ulimit -f 8;" or "renice -n 19 -p $$ >/dev/null;"; `binary` is the built
+  // program unless an installed one is given.
   static void StartPlacefix(TmuxSession& session, const std::string& redirection = "",
-                            const std::string& launcher = "",
+                            const std::string& setting = "",
                             const std::string& binary = PLACEFIX_BINARY) {
     ASSERT_TRUE(session.WaitForPrompt()) << "no prompt to type at:\n" << session.Picture();
-    session.Type("stty -g >stty.before; sh -c 'echo $$ >placefix.pid; exec " + launcher +
-                 " \"$0\" 2>placefix.err " + redirection + "' '" + binary +
+    session.Type("stty -g >stty.before; sh -c 'echo $$ >placefix.pid; " + setting +
+                 " exec \"$0\" 2>placefix.err " + redirection + "' '" + binary +
                  "'; echo \"[status $?]\"; stty -g >stty.after");
     session.Press({"Enter"});
   }

@@ -34,16 +34,17 @@ TEST_F(PlacefixInTerminal, InstallsIntoAPrefixAndStartsFromThere) {
 
   const std::string program = prefix + "/bin/placefix";
   EXPECT_EQ(access(program.c_str(), X_OK), 0) << program;
-  const std::string manual = directory_.Read("prefix/share/man/man1/placefix.1");
+  const std::string manual = testkit::ReadFile(directory_ / "prefix/share/man/man1/placefix.1");
   EXPECT_NE(manual.find("\n.TH PLACEFIX 1 "), std::string::npos) << manual;
   EXPECT_NE(manual.find("\"placefix " PLACEFIX_VERSION "\""), std::string::npos) << manual;
   EXPECT_EQ(manual.find('@'), std::string::npos) << "a placeholder left in the manual page";
-  EXPECT_EQ(directory_.Read("prefix/share/doc/placefix/README.md"), ReadSource("README.md"));
+  EXPECT_EQ(testkit::ReadFile(directory_ / "prefix/share/doc/placefix/README.md"),
+            ReadSource("README.md"));
   int samples = 0;
   for (const auto& entry :
        std::filesystem::directory_iterator(std::string(PLACEFIX_SOURCE_DIR) + "/samples")) {
     const std::string name = entry.path().filename();
-    EXPECT_EQ(directory_.Read("prefix/share/doc/placefix/samples/" + name),
+    EXPECT_EQ(testkit::ReadFile(directory_ / "prefix/share/doc/placefix/samples/" + name),
               ReadSource("samples/" + name))
         << name;
     ++samples;

@@ -16,7 +16,9 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -62,8 +64,16 @@ class PassInTerminal : public PlacefixInTerminal {
     testkit::WriteFile(directory_ / name, contents);
   }
 
+  // Whether a copy is being written under its hidden name.
+  bool HasUnfinishedCopy() const {
+    for (const auto& entry : std::filesystem::directory_iterator(directory_.path())) {
+      if (entry.path().filename().string().rfind(".BIG.mod.", 0) == 0) return true;
+    }
+    return false;
+  }
+
   // Every file of the test directory but the shell's bookkeeping, with what
-  // it holds.
+  // it holds; hidden files included.
   std::map<std::string, std::string> Files() const {
     std::map<std::string, std::string> files;
     for (const auto& entry : std::filesystem::directory_iterator(directory_.path())) {
@@ -74,12 +84,12 @@ class PassInTerminal : public PlacefixInTerminal {
     return files;
   }
 
-  // Starts placefix (through `launcher`, see StartPlacefix) and answers the
+  // Starts placefix (after `setting`, see StartPlacefix) and answers the
   // questions up to the chooser: continue, the mode, the long-names answer
   // and the empty path (the test directory).
   void StartPass(TmuxSession& session, const char* mode, const char* split,
-                 const std::string& launcher = "") {
-    StartPlacefix(session, "", launcher);
+                 const std::string& setting = "") {
+    StartPlacefix(session, "", setting);
     WaitForIntroduction(session);
     session.Press({"y"});
     ASSERT_TRUE(session.WaitForText(5, 6, "of the GEDCOM file? (A/D)")) << session.Picture();
@@ -118,8 +128,9 @@ TEST_F(PassInTerminal, KeepTheNameLeavesTheOriginalAsOldAndTheCopyAsGed) {
   EXPECT_TRUE(session.WaitForText(5, 6, "The original GEDCOM file has been saved as FAMILY.OLD"));
   FinishWith(session, 8, "n");
   ExpectStatus(session, 0);
+  // The copy takes the original's exact name.
   EXPECT_EQ(Files(), (std::map<std::string, std::string>{{"FAMILY.old", Join(kOriginal, "\r\n")},
-                                                         {"FAMILY.ged", Join(kAdded, "\r\n")}}));
+                                                         {"FAMILY.GED", Join(kAdded, "\r\n")}}));
   ExpectTerminalGivenBack(session);
 }
 
@@ -185,9 +196,10 @@ TEST_F(PassInTerminal, ALongNameOnTheSecondPageConvertsThroughItsAlias) {
   ExpectTerminalGivenBack(session);
 }
 
-// Blocks until a file named `name` is created in `directory`; false after
+// Blocks until a file whose name begins with `prefix` is created in the
+// watched directory and gives its name; none after
 // TmuxSession::kTimeout.
-bool WaitForCreation(int inotify_fd, const std::string& name) {
+std::optional<std::string> WaitForCreation(int inotify_fd, const std::string& prefix) {
   const auto deadline = std::chrono::steady_clock::now() + TmuxSession::kTimeout;
   alignas(inotify_event) char buffer[4096];
   while (std::chrono::steady_clock::now() < deadline) {
@@ -196,11 +208,11 @@ bool WaitForCreation(int inotify_fd, const std::string& name) {
     const ssize_t got = read(inotify_fd, buffer, sizeof buffer);
     for (ssize_t at = 0; at < got;) {
       const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
-      if (event->len > 0 && name == event->name) return true;
+      if (event->len > 0 && std::string_view(event->name).starts_with(prefix)) return event->name;
       at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
     }
   }
-  return false;
+  return std::nullopt;
 }
 
 // Waits until `test` holds, polling; false after TmuxSession::kTimeout.
@@ -248,30 +260,60 @@ TEST_F(PassInTerminal, ExitKeyDuringALargeConversionLeavesTheOriginalAndRenamesN
   // run however fast the run is.
   session.Type("set +m");
   session.Press({"Enter"});
-  StartPass(session, "a", "n", "nice -n 19");
+  StartPass(session, "a", "n", "renice -n 19 -p $$ >/dev/null;");
   const int watch = inotify_init1(IN_CLOEXEC);
   ASSERT_GE(watch, 0);
   ASSERT_GE(inotify_add_watch(watch, directory_.path().c_str(), IN_CREATE), 0);
   session.Press({"1"});
   // The key comes while the program is stopped in the middle of the run, so
-  // that it finds the key at its next look, whatever its speed.
-  const bool created = WaitForCreation(watch, "BIG.mod");
+  // that it finds the key at its next look, whatever its speed. The copy is
+  // written under a hidden name until it is complete.
+  const std::optional<std::string> created = WaitForCreation(watch, ".BIG.mod.");
   close(watch);
   ASSERT_TRUE(created) << session.Picture();
   const pid_t pid = PlacefixPid();
   ASSERT_EQ(kill(pid, SIGSTOP), 0);
   ASSERT_TRUE(WaitUntil([&] { return ProcessState(pid) == 'T'; }));
-  const std::string copy = directory_ / "BIG.mod";
-  ASSERT_LT(std::filesystem::file_size(copy), input_size / 2)
+  ASSERT_LT(std::filesystem::file_size(directory_ / *created), input_size / 2)
       << "the program was stopped too late in the run";
   session.Press({"F10"});
   const std::string tty = session.PaneTty();
   EXPECT_TRUE(WaitUntil([&] { return PendingInput(tty) > 0; })) << "the key did not arrive";
   ASSERT_EQ(kill(pid, SIGCONT), 0);
   ExpectStatus(session, 0);
-  EXPECT_LT(std::filesystem::file_size(copy), input_size) << "the conversion had finished";
+  EXPECT_FALSE(std::filesystem::exists(directory_ / "BIG.mod")) << "the conversion had finished";
+  EXPECT_FALSE(HasUnfinishedCopy()) << "the unfinished copy was left behind";
   EXPECT_EQ(std::filesystem::file_size(directory_ / "BIG.GED"), input_size);
-  EXPECT_FALSE(std::filesystem::exists(directory_ / "BIG.old"));
+  EXPECT_EQ(Files().size(), 1u);
+  ExpectTerminalGivenBack(session);
+}
+
+TEST_F(PassInTerminal, AFileSizeLimitEndsInTheDiskFullReportAndLeavesNoCopy) {
+  const std::string original = Join(kOriginal, "\r\n");
+  std::string big;
+  while (big.size() < (1 << 20)) big += original;
+  Write("BIG.GED", big);
+  Write("BIG.mod", "an earlier copy");
+  TmuxSession session(80, 25, directory_.path());
+  // 64 blocks of 512 bytes; the shell's SIGXFSZ stays at its default.
+  StartPass(session, "a", "n", "ulimit -f 64;");
+  session.Press({"1"});
+  ASSERT_TRUE(session.WaitFor([](const std::vector<std::string>& rows) {
+    for (const std::string& row : rows) {
+      if (row.rfind("Hit any key to return to system", 0) == 0) return true;
+    }
+    return false;
+  })) << session.Picture();
+  EXPECT_NE(session.Picture().find("Disk full in module PLACEFIX at address "), std::string::npos)
+      << session.Picture();
+  session.Press({"x"});
+  ExpectStatus(session, 1);
+  const std::string error = ReadScratch("placefix.err");
+  EXPECT_EQ(error.rfind("Disk full while writing " + directory_.path() + "/BIG.mod in module", 0),
+            0u)
+      << error;
+  EXPECT_EQ(Files(),
+            (std::map<std::string, std::string>{{"BIG.GED", big}, {"BIG.mod", "an earlier copy"}}));
   ExpectTerminalGivenBack(session);
 }
 
@@ -296,7 +338,10 @@ TEST_F(PassInTerminal, AFileThatCannotBeConvertedEndsInTheErrorReport) {
   session.Press({"x"});
   ExpectStatus(session, 1);
   const std::string error = ReadScratch("placefix.err");
-  EXPECT_EQ(error.rfind("File is UTF-16 text, not supported in module PLACEFIX at address ", 0), 0u)
+  EXPECT_EQ(error.rfind("File is UTF-16 text, not supported while reading " + directory_.path() +
+                            "/WIDE.GED in module PLACEFIX at address ",
+                        0),
+            0u)
       << error;
   EXPECT_EQ(Files().count("WIDE.mod"), 0u);
   ExpectTerminalGivenBack(session);

@@ -137,17 +137,20 @@ TEST_F(PlacefixInTerminal, RefusesAnUnfitTerminalAndLeavesItAlone) {
     int columns;
     int rows;
     const char* redirection;
+    const char* setting;
     const char* message;
   } cases[] = {
-      {79, 25, "", "PLACEFIX needs a terminal of at least 80 x 24 (this one is 79 x 25)"},
-      {80, 23, "", "PLACEFIX needs a terminal of at least 80 x 24 (this one is 80 x 23)"},
-      {80, 25, "</dev/null",
+      {79, 25, "", "", "PLACEFIX needs a terminal of at least 80 x 24 (this one is 79 x 25)"},
+      {80, 23, "", "", "PLACEFIX needs a terminal of at least 80 x 24 (this one is 80 x 23)"},
+      {80, 25, "</dev/null", "",
        "PLACEFIX needs a terminal: standard input and output must not be redirected"},
+      {80, 25, "", "TERM=dumb",
+       "PLACEFIX cannot use the terminal type \"dumb\": it cannot place the cursor"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message);
     TmuxSession session(c.columns, c.rows, directory_.path());
-    StartPlacefix(session, c.redirection);
+    StartPlacefix(session, c.redirection, c.setting);
     ExpectStatus(session, 2);
     const std::string error = ReadScratch("placefix.err");
     EXPECT_NE(error.find(c.message), std::string::npos) << error;

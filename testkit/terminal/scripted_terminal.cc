@@ -52,6 +52,11 @@ ScriptedTerminal& ScriptedTerminal::Idle(int count) {
   return *this;
 }
 
+ScriptedTerminal& ScriptedTerminal::Do(std::function<void()> action) {
+  script_.push_back({Item::Kind::kAction, {}, nullptr, std::move(action)});
+  return *this;
+}
+
 void ScriptedTerminal::ReadInput(std::chrono::milliseconds wait,
                                  std::vector<console::InputEvent>& events) {
   if (!script_.empty() && script_.front().kind == Item::Kind::kEventsWhen) {
@@ -72,6 +77,12 @@ void ScriptedTerminal::ReadInput(std::chrono::milliseconds wait,
     if (script_.front().kind == Item::Kind::kIdle) {
       script_.pop_front();
       return;
+    }
+    if (script_.front().kind == Item::Kind::kAction) {
+      const std::function<void()> action = std::move(script_.front().action);
+      script_.pop_front();
+      action();
+      continue;
     }
     Deliver(events);
     return;

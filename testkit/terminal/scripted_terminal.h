@@ -40,6 +40,9 @@ class ScriptedTerminal : public console::Terminal {
   ScriptedTerminal& Snapshot();
   // Lets `count` polls find no key before the script goes on.
   ScriptedTerminal& Idle(int count);
+  // Runs `action` when the program next waits for a key at this point of the
+  // script, such as a change to the files behind the program's back.
+  ScriptedTerminal& Do(std::function<void()> action);
 
   void Show(const console::Screen& screen) override { shown_ = screen; }
   // Delivers the next item of the script when the program waits (wait > 0);
@@ -59,9 +62,10 @@ class ScriptedTerminal : public console::Terminal {
   void CountEmptyRead();
 
   struct Item {
-    enum class Kind { kEvents, kSnapshot, kIdle, kEventsWhen } kind;
+    enum class Kind { kEvents, kSnapshot, kIdle, kEventsWhen, kAction } kind;
     std::vector<console::InputEvent> events;    // delivered together
     std::function<bool()> condition = nullptr;  // for kEventsWhen
+    std::function<void()> action = nullptr;     // for kAction
   };
 
   std::deque<Item> script_;

@@ -1,0 +1,64 @@
+// A file the program writes, such as the converted copy: always a new file,
+// created exclusively under a temporary name in the directory of its final
+// name and given that name by a rename once it is complete and on disk. So
+// whatever stood at the final name (an earlier copy, a hard or symbolic link
+// to another file, a FIFO, a device) is replaced as a name and never written
+// through, opened or waited on.
+#ifndef PLACEFIX_DOS_NEW_FILE_H_
+#define PLACEFIX_DOS_NEW_FILE_H_
+
+#include <cstddef>
+#include <optional>
+#include <string>
+
+#include "dos/host_file.h"
+
+namespace dos {
+
+class NewFile {
+ public:
+  // Creates the temporary file, readable and writable by the owner only.
+  // Fails, with nothing created, with "Path/File access error" when a
+  // directory stands at `final_path`, "Path not found" when its directory
+  // does not exist, "Permission denied", ...
+  explicit NewFile(std::string final_path);
+  // Removes the temporary file unless Commit put it in place.
+  ~NewFile();
+  NewFile(const NewFile&) = delete;
+  NewFile& operator=(const NewFile&) = delete;
+
+  // Writes all `size` bytes. Fails with "Disk full", ...
+  void Write(const char* data, std::size_t size);
+  // Gives the file `permissions` (its group only where the user may set
+  // it), or else those a new file gets; syncs it to disk, closes it and
+  // renames it to the final name, then syncs the directory.
+  void Commit(const std::optional<Permissions>& permissions);
+
+  const std::string& final_path() const { return final_path_; }
+  // The name the file has until Commit.
+  const std::string& temporary_path() const { return temporary_path_; }
+
+ private:
+  void FailWriting(int error_number) const;
+
+  std::string final_path_;
+  std::string temporary_path_;
+  int fd_ = -1;
+  bool committed_ = false;
+};
+
+// The directory part of a host path ("." when it has none).
+std::string DirectoryOf(const std::string& host_path);
+
+// Makes a write past the process's file-size limit fail with EFBIG ("Disk
+// full") rather than end the program by SIGXFSZ, with the terminal left in
+// the program's modes: the signal is ignored from then on.
+void IgnoreFileSizeSignal();
+
+// Syncs the directory `host_directory`, so that renames in it survive a
+// power cut. Fails with the program's message for the error.
+void SyncDirectory(const std::string& host_directory);
+
+}  // namespace dos
+
+#endif  // PLACEFIX_DOS_NEW_FILE_H_
