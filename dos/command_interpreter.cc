@@ -12,7 +12,6 @@
 namespace dos {
 namespace {
 
-constexpr std::size_t kMaxCommandLine = 124;
 constexpr std::string_view kLineEnd = "\r\n";
 constexpr std::string_view kUnquotedPunctuation = "\\/:._-~*?";
 // Listing columns, 1-based: the size ends at column 22 and may reach back
@@ -218,7 +217,6 @@ bool NeedsQuotes(std::string_view argument) {
 CommandInterpreter::CommandInterpreter(FileSystem& files) : files_(files) {}
 
 CommandOutcome CommandInterpreter::Run(std::string_view command_line) {
-  if (command_line.size() > kMaxCommandLine) throw base::Failure("Illegal function call");
   const SplitLine split = WordSplitter().Split(command_line);
   if (!split.problem.empty()) return {false, split.problem};
   const Command command = ParseCommand(split.words);

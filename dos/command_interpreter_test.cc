@@ -287,19 +287,25 @@ TEST_F(CommandInterpreterTest, CommandWordsInAnyCase) {
   EXPECT_EQ(testkit::NamesIn(cwd()), std::vector<std::string>{"d.ged"});
 }
 
-TEST_F(CommandInterpreterTest, CommandLineOver124CharactersIsIllegalFunctionCall) {
-  const std::string fixed = "DIR " + std::string("*.GED > DIRECT.DIR");
-  const std::string at_limit = "DIR " + std::string(124 - fixed.size(), 'x') + "*.GED > DIRECT.DIR";
-  ASSERT_EQ(at_limit.size(), 124u);
-  EXPECT_NO_THROW(interpreter_.Run(at_limit));
-  files_.Delete("DIRECT.DIR");
-  try {
-    interpreter_.Run(at_limit + "x");
-    ADD_FAILURE() << "a line of 125 characters ran";
-  } catch (const base::Failure& failure) {
-    EXPECT_STREQ(failure.what(), "Illegal function call");
-  }
-  EXPECT_FALSE(fs::exists(files_.HostPath("DIRECT.DIR")));
+// The path entry takes up to 255 characters; the command lines built from
+// such a path and a name run like any other, however long they are.
+TEST_F(CommandInterpreterTest, LongPathsListAndRename) {
+  // Four directories of 50 characters, one of 50 and a separator: 255 in all.
+  std::string path;
+  for (const char letter : {'a', 'b', 'c', 'd'}) path += std::string(50, letter) + "/";
+  path += std::string(50, 'e') + "\\";
+  ASSERT_EQ(path.size(), 255u);
+  std::string host_dir = path;
+  std::replace(host_dir.begin(), host_dir.end(), '\\', '/');
+  testkit::WriteFile(cwd() / host_dir / "FAMILY.GED", "0 HEAD");
+
+  CommandOutcome outcome;
+  const std::vector<std::string> entries = EntryLines(List(path, &outcome));
+  EXPECT_TRUE(outcome.done) << outcome.message;
+  EXPECT_EQ(Columns1To12(entries), std::vector<std::string>{"FAMILY   GED"});
+  const CommandOutcome renamed = Ren(path + "FAMILY.ged", "FAMILY.old");
+  EXPECT_TRUE(renamed.done) << renamed.message;
+  EXPECT_EQ(testkit::NamesIn(cwd() / host_dir), std::vector<std::string>{"FAMILY.old"});
 }
 
 TEST_F(CommandInterpreterTest, RenRefusesNamesThatAreNotBare) {

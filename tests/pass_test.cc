@@ -66,8 +66,9 @@ class PassInTerminal : public PlacefixInTerminal {
   }
 
   // Starts placefix and answers the questions up to the chooser: continue,
-  // the mode, the long-names answer and the empty path (the test directory).
-  void StartPass(TmuxSession& session, const char* mode, const char* split) {
+  // the mode, the long-names answer and `path` (empty: the test directory).
+  void StartPass(TmuxSession& session, const char* mode, const char* split,
+                 const std::string& path = "") {
     StartPlacefix(session);
     WaitForIntroduction(session);
     session.Press({"y"});
@@ -76,6 +77,10 @@ class PassInTerminal : public PlacefixInTerminal {
     ASSERT_TRUE(session.WaitForText(8, 6, "Do you want to automatically")) << session.Picture();
     session.Press({split});
     ASSERT_TRUE(session.WaitForText(16, 6, "e.g. C:\\PAF\\DATA")) << session.Picture();
+    if (!path.empty()) {
+      session.Type(path);
+      ASSERT_TRUE(session.WaitForText(16, 29, path.substr(0, 52))) << session.Picture();
+    }
     session.Press({"Enter"});
     ASSERT_TRUE(session.WaitForText(2, 10, "GEDCOM files found in path")) << session.Picture();
   }
@@ -171,6 +176,28 @@ TEST_F(PassInTerminal, ALongNameOnTheSecondPageConvertsThroughItsAlias) {
   EXPECT_EQ(files.at("Smith Family.ged"), Join(kAdded, "\r\n"));
   EXPECT_EQ(files.count("Smith Family.mod"), 0u);
   EXPECT_EQ(files.size(), 10u);
+  ExpectTerminalGivenBack(session);
+}
+
+// A path far beyond the 124 characters of a DOS command line lists,
+// converts and renames like any other.
+TEST_F(PassInTerminal, ADirectoryPathOf200CharactersKeepsTheName) {
+  std::string path;
+  for (const char letter : {'a', 'b', 'c', 'd'}) path += std::string(49, letter) + "/";
+  ASSERT_EQ(path.size(), 200u);
+  Write(path + "FAMILY.GED", Join(kOriginal, "\r\n"));
+  TmuxSession session(80, 25, directory_.path());
+  StartPass(session, "a", "n", path);
+  ASSERT_TRUE(session.WaitForText(4, 1, " 1     FAMILY      ")) << session.Picture();
+  PickAndAnswer(session, "1", "n");
+  ASSERT_TRUE(session.WaitForText(4, 6, "GEDCOM file FAMILY.GED has been successfully converted."))
+      << session.Picture();
+  FinishWith(session, 8, "n");
+  ExpectStatus(session, 0);
+  const std::string deep = directory_ / path;
+  EXPECT_EQ(testkit::NamesIn(deep), (std::vector<std::string>{"FAMILY.ged", "FAMILY.old"}));
+  EXPECT_EQ(testkit::ReadFile(deep + "FAMILY.old"), Join(kOriginal, "\r\n"));
+  EXPECT_EQ(testkit::ReadFile(deep + "FAMILY.ged"), Join(kAdded, "\r\n"));
   ExpectTerminalGivenBack(session);
 }
 
