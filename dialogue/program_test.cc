@@ -23,7 +23,12 @@ TEST(NormalisePathTest, Table) {
       {"C:", "C:\\"},
       {"", ""},
       {"/home/anne/gedcom/", "/home/anne/gedcom/"},
-      {"~/gedcom", "~/gedcom\\"},
+      {"~/gedcom", "~/gedcom/"},
+      {"gen/data", "gen/data/"},
+      {"C:/PAF/DATA", "C:/PAF/DATA/"},
+      {"C:\\PAF/DATA", "C:\\PAF/DATA\\"},
+      {"data", "data\\"},
+      {"~", "~\\"},
   };
   for (const auto& c : cases) EXPECT_EQ(NormalisePath(c.typed), c.want) << c.typed;
 }
