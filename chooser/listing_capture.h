@@ -35,9 +35,10 @@ std::string ListingCommand(std::string_view path);
 // Clears `table`, has `interpreter` list the "*.GED" files of the request's
 // path into the listing file, reads at most 50 entries that the request's
 // prefix lets through from it in order and deletes it. Afterwards
-// table.position holds the number of entries. Fails with base::Failure when
-// the listing cannot be made, read or deleted.
-void CaptureListing(dos::CommandInterpreter& interpreter, const ListingRequest& request,
+// table.position holds the number of entries. Returns true when the listing
+// held a further entry that the table had no room for. Fails with
+// base::Failure when the listing cannot be made, read or deleted.
+bool CaptureListing(dos::CommandInterpreter& interpreter, const ListingRequest& request,
                     FileTable& table);
 
 }  // namespace chooser

@@ -185,6 +185,22 @@ Listing FileSystem::ListGedFiles(std::string_view dos_pattern) const {
   return listing;
 }
 
+DirectoryAccess FileSystem::AccessOf(std::string_view dos_path) const {
+  Place place;
+  try {
+    place = Locate(dos_path);
+  } catch (const base::Failure&) {
+    return DirectoryAccess::kMissing;
+  }
+  DIR* stream = opendir(Join(place.directory, place.name).c_str());
+  if (stream == nullptr) {
+    return errno == ENOENT || errno == ENOTDIR ? DirectoryAccess::kMissing
+                                               : DirectoryAccess::kUnreadable;
+  }
+  closedir(stream);
+  return DirectoryAccess::kReadable;
+}
+
 void FileSystem::WriteFile(std::string_view dos_name, std::string_view contents) const {
   const std::string host_path = HostPath(dos_name);
   const int fd = open(host_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);

@@ -52,6 +52,9 @@ struct Listing {
   std::vector<ListedFile> files;  // sorted by DOS name
 };
 
+// Whether a directory can be listed, and if not, why not.
+enum class DirectoryAccess { kReadable, kMissing, kUnreadable };
+
 class FileSystem {
  public:
   // `current_dir`: the host directory that the empty path and bare names
@@ -77,6 +80,10 @@ class FileSystem {
   // its last part ("*" when that is empty). Fails with "Path not found" when
   // the directory does not exist or cannot be read.
   Listing ListGedFiles(std::string_view dos_pattern) const;
+
+  // Whether the directory that `dos_path` ("" or ending in a separator)
+  // names exists and can be read.
+  DirectoryAccess AccessOf(std::string_view dos_path) const;
 
   // Writes `contents` into the file `dos_name` names, created or emptied
   // first. Fails with "Path not found", "Permission denied", "Disk full", ...
