@@ -36,10 +36,10 @@ bool IsControl(char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7
 // "" when it is an ordinary character of a word.
 std::string UnquotedProblem(char c) {
   if (c == '<' || c == '|' || c == '&') {
-    return std::string("the character ") + c +
-           " (input, pipe or a second command) is not supported";
+    return std::string("The character ") + c +
+           " (input, pipe or a second command) is not supported.";
   }
-  if (IsControl(c)) return "the command line holds a control character";
+  if (IsControl(c)) return "The command line holds a control character.";
   return "";
 }
 
@@ -51,7 +51,7 @@ class WordSplitter {
       const bool doubled = i + 1 < line.size() && line[i + 1] == line[i];
       if (Take(line[i], doubled)) ++i;
     }
-    if (quoted_ && split_.problem.empty()) split_.problem = "a quotation mark is not closed";
+    if (quoted_ && split_.problem.empty()) split_.problem = "A quotation mark is not closed.";
     EndWord();
     return std::move(split_);
   }
@@ -72,7 +72,7 @@ class WordSplitter {
       EndWord();
     } else if (c == '>') {
       EndWord();
-      if (doubled) split_.problem = "appending with >> is not supported";
+      if (doubled) split_.problem = "Appending with >> is not supported.";
       split_.words.push_back(Word{">", true});
     } else if (split_.problem = UnquotedProblem(c); split_.problem.empty()) {
       word_ += c;
@@ -103,17 +103,17 @@ struct Command {
 
 Command ParseCommand(const std::vector<Word>& words) {
   Command command;
-  if (words.empty()) return Command{"", {}, std::nullopt, "the command line is empty"};
+  if (words.empty()) return Command{"", {}, std::nullopt, "The command line is empty."};
   if (words[0].is_redirection)
-    return Command{"", {}, std::nullopt, "the command line has no command"};
+    return Command{"", {}, std::nullopt, "The command line has no command."};
   command.verb = base::UpperCase(words[0].text);
   for (std::size_t i = 1; i < words.size() && command.problem.empty(); ++i) {
     if (!words[i].is_redirection) {
       command.arguments.push_back(words[i].text);
     } else if (command.output || i + 1 >= words.size() || words[i + 1].is_redirection) {
-      command.problem = "a redirection needs exactly one file name after >";
+      command.problem = "A redirection needs exactly one file name after >.";
     } else if (i + 2 < words.size()) {
-      command.problem = "nothing may follow the file name of a redirection";
+      command.problem = "Nothing may follow the file name of a redirection.";
     } else {
       command.output = words[++i].text;
     }
@@ -176,30 +176,30 @@ std::string ListingText(const Listing& listing) {
 }
 
 CommandOutcome RunDir(FileSystem& files, const Command& command) {
-  if (!command.output) return {false, "DIR needs a file to write its listing to (> name)"};
-  if (command.arguments.size() > 1) return {false, "DIR takes one file pattern"};
+  if (!command.output) return {false, "DIR needs a file to write its listing to (> name)."};
+  if (command.arguments.size() > 1) return {false, "DIR takes one file pattern."};
   const std::string pattern = command.arguments.empty() ? "*" : command.arguments[0];
   CommandOutcome outcome{true, ""};
   std::string text;
   try {
     const Listing listing = files.ListGedFiles(pattern);
     text = ListingText(listing);
-    if (listing.files.empty()) outcome = {false, "no file matches " + Printable(pattern)};
+    if (listing.files.empty()) outcome = {false, "No file matches " + Printable(pattern) + "."};
   } catch (const base::Failure&) {
     text = std::string(" Path not found") + std::string(kLineEnd);
-    outcome = {false, "the directory of " + Printable(pattern) + " was not found"};
+    outcome = {false, "The directory of " + Printable(pattern) + " was not found."};
   }
   try {
     files.WriteFile(*command.output, text);
   } catch (const base::Failure& failure) {
-    return {false, std::string("the listing could not be written: ") + failure.what()};
+    return {false, std::string("The listing could not be written: ") + failure.what() + "."};
   }
   return outcome;
 }
 
 CommandOutcome RunRen(FileSystem& files, const Command& command) {
-  if (command.output) return {false, "REN writes nothing to redirect"};
-  if (command.arguments.size() != 2) return {false, "REN needs a file name and a new name"};
+  if (command.output) return {false, "REN writes nothing to redirect."};
+  if (command.arguments.size() != 2) return {false, "REN needs a file name and a new name."};
   const std::string reason = files.Rename(command.arguments[0], command.arguments[1]);
   return {reason.empty(), reason};
 }
@@ -224,7 +224,7 @@ CommandOutcome CommandInterpreter::Run(std::string_view command_line) {
   if (command.verb == "DIR") return RunDir(files_, command);
   if (command.verb == "REN") return RunRen(files_, command);
   return {false,
-          Printable(command.verb) + " is not a command this program can run (only DIR and REN)"};
+          Printable(command.verb) + " is not a command this program can run (only DIR and REN)."};
 }
 
 std::string QuoteArgument(std::string_view argument) {

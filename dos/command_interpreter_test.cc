@@ -330,7 +330,7 @@ TEST_F(CommandInterpreterTest, RenNeverReplacesAFileInAnyCaseOfItsName) {
     testkit::WriteFile(cwd() / existing, "earlier pass");
     const CommandOutcome outcome = Ren("FAMILY.ged", "FAMILY.old");
     EXPECT_FALSE(outcome.done) << existing;
-    EXPECT_EQ(outcome.message, "a file named FAMILY.OLD already exists") << existing;
+    EXPECT_EQ(outcome.message, "A file named FAMILY.OLD already exists.") << existing;
     EXPECT_EQ(testkit::ReadFile(cwd() / "family.ged"), "input") << existing;
     EXPECT_EQ(testkit::ReadFile(cwd() / existing), "earlier pass") << existing;
     EXPECT_EQ(testkit::NamesIn(cwd()).size(), 2u) << existing;
@@ -403,8 +403,8 @@ TEST_F(CommandInterpreterTest, PassWithOldFileFromEarlierPassRenamesNothing) {
   const auto before = testkit::DirectoryTree(cwd());
   const CommandOutcome first = Ren("FAMILY.ged", "FAMILY.old");
   const CommandOutcome second = Ren("FAMILY.mod", "FAMILY.ged");
-  EXPECT_EQ(first.message, "a file named FAMILY.OLD already exists");
-  EXPECT_EQ(second.message, "a file named FAMILY.GED already exists");
+  EXPECT_EQ(first.message, "A file named FAMILY.OLD already exists.");
+  EXPECT_EQ(second.message, "A file named FAMILY.GED already exists.");
   EXPECT_FALSE(first.done || second.done);
   EXPECT_EQ(testkit::DirectoryTree(cwd()), before);
 }

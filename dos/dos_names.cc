@@ -105,26 +105,28 @@ std::vector<std::string> AssignDosBases(const std::vector<std::string>& stems) {
 }
 
 std::string NewNameProblem(std::string_view name) {
-  if (name.empty()) return "no new name was given";
+  if (name.empty()) return "The new name is empty.";
   if (name.find_first_of("\\/:") != std::string_view::npos ||
       name.find("..") != std::string_view::npos || name == ".") {
-    return "a new name must not hold a drive or a path";
+    return "A new name cannot hold a drive or a directory.";
   }
+  if (name.front() == '.') return "A new name cannot begin with a dot.";
   const std::size_t dot = name.find('.');
   if (dot != std::string_view::npos && name.find('.', dot + 1) != std::string_view::npos) {
-    return "a new name must not hold more than one dot";
+    return "A new name can hold only one dot.";
   }
   const std::string_view base = name.substr(0, dot);
   const std::string_view extension =
       dot == std::string_view::npos ? std::string_view() : name.substr(dot + 1);
-  if (base.empty()) return "a new name needs a base name before its dot";
+  if (name.find(' ') != std::string_view::npos) return "A new name cannot hold blanks.";
   if (!AllDosNameCharacters(base) || !AllDosNameCharacters(extension)) {
-    return "a new name must not hold blanks or characters that DOS does not allow in a name";
+    return "A new name can hold only letters A to Z, digits and the signs "
+           "! # $ % & ' ( ) - @ ^ _ ` { } ~";
   }
-  if (base.size() > kMaxBase) return "the base of a new name may hold at most 8 characters";
-  if (dot != std::string_view::npos && extension.empty()) return "a new name must not end in a dot";
+  if (base.size() > kMaxBase) return "A new name can have at most 8 characters before its dot.";
+  if (dot != std::string_view::npos && extension.empty()) return "A new name cannot end in a dot.";
   if (extension.size() > kMaxExtension)
-    return "the extension of a new name may hold at most 3 characters";
+    return "A new name can have at most 3 characters after its dot.";
   return "";
 }
 

@@ -76,7 +76,7 @@ std::string MakeScratchDirectory() {
 }
 
 std::string RenameFailed(int error_number) {
-  return "the file system refused the rename: " + FileErrorMessage(error_number);
+  return "The file system refused the rename: " + FileErrorMessage(error_number) + ".";
 }
 
 // Renames `from` to `to` unless `to` exists; returns "" or why not.
@@ -222,21 +222,21 @@ std::string FileSystem::Rename(std::string_view dos_source, std::string_view new
   if (std::string problem = NewNameProblem(new_name); !problem.empty()) return problem;
   const std::string shown_source = base::UpperCase(LastPart(dos_source));
   const std::string exists_message =
-      "a file named " + base::UpperCase(new_name) + " already exists";
+      "A file named " + base::UpperCase(new_name) + " already exists.";
   Place place;
   try {
     place = Locate(dos_source);
   } catch (const base::Failure&) {
-    return "the directory of " + shown_source + " was not found";
+    return "The directory of " + shown_source + " was not found.";
   }
   const DirectoryNames names(ReadDirectory(place.directory).value_or(std::vector<std::string>()));
   const std::string source = Join(place.directory, names.Resolve(place.name));
   struct stat status;
   if (place.name.empty() || lstat(source.c_str(), &status) != 0) {
     if (!place.name.empty() && errno != ENOENT) return RenameFailed(errno);
-    return "the file " + shown_source + " was not found";
+    return "The file " + shown_source + " was not found.";
   }
-  if (S_ISDIR(status.st_mode)) return shown_source + " is a directory, not a file";
+  if (S_ISDIR(status.st_mode)) return shown_source + " is a directory, not a file.";
   const std::string target = names.Resolve(new_name);
   if (names.Contains(target) || names.FindIgnoringCase(new_name)) return exists_message;
   return RenameWithoutReplacing(source, Join(place.directory, target), exists_message);

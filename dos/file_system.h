@@ -94,7 +94,7 @@ class FileSystem {
   // matches `new_name` (or the host name it stands for) in any case stops
   // it. `new_name` must be a bare DOS name (see NewNameProblem). Returns ""
   // when the file was renamed, otherwise why not, in plain words, such as
-  // "a file named FAMILY.OLD already exists". Never throws for a refusal.
+  // "A file named FAMILY.OLD already exists.". Never throws for a refusal.
   std::string Rename(std::string_view dos_source, std::string_view new_name) const;
 
  private:

@@ -1,7 +1,11 @@
 #include "naming/result_naming.h"
 
+#include <algorithm>
+
 #include "base/text.h"
+#include "dos/dos_names.h"
 #include "screens/key_question.h"
+#include "screens/wrapped_text.h"
 
 namespace naming {
 namespace {
@@ -22,19 +26,24 @@ dos::CommandOutcome Rename(dos::CommandInterpreter& interpreter, std::string_vie
                          QuoteArgument(to));
 }
 
-// Three rows from `row` that say a rename was refused, why, and under which
-// names the two files stand now.
-void ReportRefusal(console::Console& console, int row, std::string_view name,
-                   const dos::CommandOutcome& outcome, std::string_view original,
-                   std::string_view copy) {
-  PrintAt(
-      console, row,
+// The rows from `row` on that say a rename was refused, why, and under which
+// names the two files stand now, each broken at blanks where it is longer
+// than its row. Returns the row after the last.
+int ReportRefusal(console::Console& console, int row, std::string_view name,
+                  const dos::CommandOutcome& outcome, std::string_view original,
+                  std::string_view copy) {
+  row = screens::PrintWrapped(
+      console, row, kTextColumn,
       "GEDCOM file " + std::string(name) + ".GED has been converted, but a rename was refused:");
-  PrintAt(console, row + 1, outcome.message);
-  PrintAt(console, row + 2,
-          "The original is " + std::string(original) + ", the converted copy is " +
-              std::string(copy) + ".");
+  row = screens::PrintWrapped(console, row, kTextColumn, outcome.message);
+  return screens::PrintWrapped(console, row, kTextColumn,
+                               "The original is " + std::string(original) +
+                                   ", the converted copy is " + std::string(copy) + ".");
 }
+
+// The row of the last question: `row`, or lower when the refusal above
+// reached it, with one free row between.
+int QuestionRow(int row, int after_refusal) { return std::max(row, after_refusal + 1); }
 
 void AskRenameQuestion(console::Console& console, std::string_view name) {
   PrintAt(console, 4, "Do you want to rename the converted file? (Y/N)");
@@ -59,15 +68,16 @@ std::string KeepTheName(console::Console& console, const screens::Heading& headi
   dos::CommandOutcome copy;
   if (original.done) copy = Rename(interpreter, path, base + ".mod", base + ".ged");
   screens::DrawFrame(console, heading);
+  int after = 0;
   if (!original.done) {
-    ReportRefusal(console, 4, name, original, base + ".GED", base + ".MOD");
+    after = ReportRefusal(console, 4, name, original, base + ".GED", base + ".MOD");
   } else if (!copy.done) {
-    ReportRefusal(console, 4, name, copy, base + ".OLD", base + ".MOD");
+    after = ReportRefusal(console, 4, name, copy, base + ".OLD", base + ".MOD");
   } else {
     PrintAt(console, 4, "GEDCOM file " + base + ".GED has been successfully converted.");
     PrintAt(console, 5, "The original GEDCOM file has been saved as " + base + ".OLD");
   }
-  return AskAnotherFile(console, 8);
+  return AskAnotherFile(console, QuestionRow(8, after));
 }
 
 std::string GiveNewName(console::Console& console, const screens::Heading& heading,
@@ -81,14 +91,18 @@ std::string GiveNewName(console::Console& console, const screens::Heading& headi
   PrintAt(console, 8, "Please enter the name you wish to use for the modified file");
   console.Locate(9, kTextColumn);
   const std::string new_name = base::RemoveTrailingBlanks(NormaliseNewName(console.LineEntry()));
-  const auto outcome = Rename(interpreter, path, base + ".mod", new_name + ".ged");
+  // Nothing typed is refused as empty, not as the name ".ged" would be.
+  const auto outcome = new_name.empty()
+                           ? dos::CommandOutcome{false, dos::NewNameProblem(new_name)}
+                           : Rename(interpreter, path, base + ".mod", new_name + ".ged");
+  int after = 0;
   if (outcome.done) {
     PrintAt(console, 11, "GEDCOM file " + base + ".GED has been successfully converted.");
     PrintAt(console, 12, "The modified GEDCOM file has been saved as " + new_name + ".GED");
   } else {
-    ReportRefusal(console, 11, name, outcome, base + ".GED", base + ".MOD");
+    after = ReportRefusal(console, 11, name, outcome, base + ".GED", base + ".MOD");
   }
-  return AskAnotherFile(console, 15);
+  return AskAnotherFile(console, QuestionRow(15, after));
 }
 
 }  // namespace

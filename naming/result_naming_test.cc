@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
+#include <vector>
 
 #include "dos/file_system.h"
 #include "screens/frame.h"
@@ -124,16 +126,34 @@ TEST_F(ResultNamingTest, NewNameGivesTheCopyTheTypedName) {
                                                          {"NEWFAM.ged", kConverted}}));
 }
 
-TEST_F(ResultNamingTest, RefusedNewNamesLeaveBothFilesAndSayWhereTheyAre) {
-  const char* typed_names[] = {"family", "", ".ged", "a\\b", "taken"};
-  for (const char* typed : typed_names) {
-    SCOPED_TRACE(typed);
+TEST_F(ResultNamingTest, RefusedNewNamesLeaveBothFilesAndSayWhyAndWhereTheyAre) {
+  const struct {
+    const char* typed;
+    std::vector<std::string> reason_rows;  // from column 6
+  } cases[] = {
+      {"family", {"A file named FAMILY.GED already exists."}},
+      {"", {"The new name is empty."}},
+      {".ged", {"A new name cannot begin with a dot."}},
+      {"a\\b", {"A new name cannot hold a drive or a directory."}},
+      {"taken", {"A file named TAKEN.GED already exists."}},
+      {"my fam", {"A new name cannot hold blanks."}},
+      {"a+b",
+       {"A new name can hold only letters A to Z, digits and the signs ! # $ % & ' (",
+        ") - @ ^ _ ` { } ~"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
     testkit::WriteFile(dir_ / "TAKEN.GED", "someone else's");
-    terminal_.Type("y").Type(std::string(typed) + "\r").Type("y");
+    terminal_.Type("y").Type(std::string(c.typed) + "\r").Type("y");
     EXPECT_EQ(Run(), "Y");
     EXPECT_EQ(Row(11), "     GEDCOM file FAMILY.GED has been converted, but a rename was refused:");
-    EXPECT_NE(Row(12), "");
-    EXPECT_EQ(Row(13), "     The original is FAMILY.GED, the converted copy is FAMILY.MOD.");
+    int row = 12;
+    for (const std::string& reason : c.reason_rows) EXPECT_EQ(Row(row++), "     " + reason);
+    EXPECT_EQ(Row(row), "     The original is FAMILY.GED, the converted copy is FAMILY.MOD.");
+    // One free row, then the question: on row 15 unless the reason took more rows.
+    EXPECT_EQ(Row(row + 1), "");
+    EXPECT_EQ(Row(std::max(15, row + 2)),
+              "     Do you want to process another GEDCOM file ? (Y/N)  Y");
     EXPECT_EQ(Files(), (std::map<std::string, std::string>{{"FAMILY.ged", kOriginal},
                                                            {"FAMILY.mod", kConverted},
                                                            {"TAKEN.GED", "someone else's"}}));
