@@ -137,6 +137,32 @@ TEST_F(PassInTerminal, NewNameKeepsTheOriginalAndLineFeedsStayLineFeeds) {
   ExpectTerminalGivenBack(session);
 }
 
+// A reason longer than its row goes on at the same column of the next row,
+// and the last question moves below it.
+TEST_F(PassInTerminal, ALongRefusalReasonIsBrokenAtABlank) {
+  Write("FAMILY.GED", Join(kOriginal, "\r\n"));
+  TmuxSession session(80, 25, directory_.path());
+  StartPass(session, "a", "n");
+  PickAndAnswer(session, "1", "y");
+  ASSERT_TRUE(
+      session.WaitForText(8, 6, "Please enter the name you wish to use for the modified file"))
+      << session.Picture();
+  session.Type("a+b");
+  session.Press({"Enter"});
+  ASSERT_TRUE(session.WaitForText(
+      12, 1, "     A new name can hold only letters A to Z, digits and the signs ! # $ % & ' ("))
+      << session.Picture();
+  EXPECT_TRUE(session.WaitForText(13, 1, "     ) - @ ^ _ ` { } ~ ")) << session.Picture();
+  EXPECT_TRUE(
+      session.WaitForText(14, 6, "The original is FAMILY.GED, the converted copy is FAMILY.MOD."))
+      << session.Picture();
+  FinishWith(session, 16, "n");
+  ExpectStatus(session, 0);
+  EXPECT_EQ(Files(), (std::map<std::string, std::string>{{"FAMILY.GED", Join(kOriginal, "\r\n")},
+                                                         {"FAMILY.mod", Join(kAdded, "\r\n")}}));
+  ExpectTerminalGivenBack(session);
+}
+
 TEST_F(PassInTerminal, AnOldFileFromAnEarlierRunIsNeverReplaced) {
   Write("FAMILY.GED", Join(kOriginal, "\r\n"));
   Write("FAMILY.OLD", "an earlier original");
