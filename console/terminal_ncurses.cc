@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cwchar>
 #include <exception>
+#include <string_view>
 #include <utility>
 
 #include <sys/ioctl.h>
@@ -344,9 +345,23 @@ void NcursesTerminal::HandleResize() {
   wrefresh(stdscr);
 }
 
+// The notice is broken at blanks to the window's width, so that a narrow
+// window shows all of it.
 void NcursesTerminal::DrawTooSmallNotice() {
-  mvwaddnstr(stdscr, 0, 0, kTooSmallNotice, COLS);
-  wmove(stdscr, std::min(1, LINES - 1), 0);
+  std::string_view rest = kTooSmallNotice;
+  const std::size_t width = static_cast<std::size_t>(std::max(COLS, 1));
+  int row = 0;
+  while (!rest.empty() && row < LINES) {
+    std::size_t end = rest.size();
+    if (end > width) {
+      end = rest.substr(0, width + 1).rfind(' ');
+      if (end == std::string_view::npos || end == 0) end = width;
+    }
+    mvwaddnstr(stdscr, row++, 0, rest.data(), static_cast<int>(end));
+    rest.remove_prefix(end);
+    while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
+  }
+  wmove(stdscr, std::min(row, LINES - 1), 0);
 }
 
 void NcursesTerminal::Beep() {

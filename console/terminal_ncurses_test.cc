@@ -366,6 +366,24 @@ TEST_F(NcursesTerminalTest, EscapeThenAKeyAfterARealPause) {
       << "a 0 after the Escape came alone is an ordinary key";
 }
 
+TEST_F(NcursesTerminalTest, ANarrowWindowShowsTheWholeNoticeBrokenAtBlanks) {
+  PseudoTerminal pty(80, 25);
+  std::unique_ptr<NcursesTerminal> terminal = OpenOn(pty);
+  ASSERT_NE(terminal, nullptr);
+  terminal->Show(Screen());
+  pty.TakeOutput();
+  pty.Resize(20, 10);
+  raise(SIGWINCH);
+  std::vector<InputEvent> events;
+  terminal->ReadInput(milliseconds(20), events);
+  const std::string output = pty.TakeOutput();
+  std::size_t at = 0;
+  for (const std::string_view piece : {"PLACEFIX needs a", "terminal of at least", "80 x 24"}) {
+    at = output.find(piece, at);
+    EXPECT_NE(at, std::string::npos) << piece << " in " << output;
+  }
+}
+
 TEST_F(NcursesTerminalTest, StopSignalsBecomeStopEvents) {
   const struct {
     int signal_number;
