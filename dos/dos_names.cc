@@ -106,10 +106,10 @@ std::vector<std::string> AssignDosBases(const std::vector<std::string>& stems) {
 
 std::string NewNameProblem(std::string_view name) {
   if (name.empty()) return "The new name is empty.";
-  if (name.find_first_of("\\/:") != std::string_view::npos ||
-      name.find("..") != std::string_view::npos || name == ".") {
+  if (name.find_first_of("\\/:") != std::string_view::npos) {
     return "A new name cannot hold a drive or a directory.";
   }
+  // Without a separator, "." and ".." are names that begin with a dot too.
   if (name.front() == '.') return "A new name cannot begin with a dot.";
   const std::size_t dot = name.find('.');
   if (dot != std::string_view::npos && name.find('.', dot + 1) != std::string_view::npos) {

@@ -134,6 +134,7 @@ TEST_F(ResultNamingTest, RefusedNewNamesLeaveBothFilesAndSayWhyAndWhereTheyAre) 
       {"family", {"A file named FAMILY.GED already exists."}},
       {"", {"The new name is empty."}},
       {".ged", {"A new name cannot begin with a dot."}},
+      {".", {"A new name cannot begin with a dot."}},
       {"a\\b", {"A new name cannot hold a drive or a directory."}},
       {"taken", {"A file named TAKEN.GED already exists."}},
       {"my fam", {"A new name cannot hold blanks."}},
