@@ -4,6 +4,7 @@
 
 #include "base/text.h"
 #include "chooser/listing_capture.h"
+#include "screens/wrapped_text.h"
 
 namespace chooser {
 namespace {
@@ -22,7 +23,32 @@ void ShowEntry(console::Console& console, const FileEntry& entry, int item) {
   console.PrintLine("");
 }
 
+// Why a directory shows no entry.
+std::string_view EmptyReason(dos::DirectoryAccess access) {
+  switch (access) {
+    case dos::DirectoryAccess::kMissing:
+      return "This directory does not exist.";
+    case dos::DirectoryAccess::kUnreadable:
+      return "This directory cannot be read.";
+    case dos::DirectoryAccess::kReadable:
+      break;
+  }
+  return "This directory holds no GEDCOM files (files ending in .ged).";
+}
+
 }  // namespace
+
+void ShowNotices(console::Console& console, const dos::FileSystem& files, std::string_view path,
+                 const FileTable& table, int item_count, bool more_than_shown) {
+  console.SetColours(kBlack, kLightGrey);
+  if (item_count == 0) {
+    screens::PrintWrapped(console, 4, 10, EmptyReason(files.AccessOf(path)));
+    screens::PrintWrapped(console, 6, 10, "Press F10, or Escape then 0, to end the program.");
+  } else if (more_than_shown && table.at(table.position + kEntriesPerPage).name.empty()) {
+    screens::PrintWrapped(console, 20, 10,
+                          "Only the first 50 GEDCOM files of this directory are shown.");
+  }
+}
 
 int ShowPage(console::Console& console, const screens::Heading& heading, const FileTable& table,
              std::string_view path) {
@@ -68,11 +94,12 @@ int EnterNumber(console::Console& console, FileTable& table, int item_count) {
 void ChooseFile(console::Console& console, const screens::Heading& heading,
                 dos::CommandInterpreter& interpreter, const ListingRequest& request,
                 FileTable& table) {
-  CaptureListing(interpreter, request, table);
+  const bool more_than_shown = CaptureListing(interpreter, request, table);
   table.position = 1;
   int choice = 0;
   while (choice < 1 || choice > kEntriesPerPage) {
     const int item_count = ShowPage(console, heading, table, request.path);
+    ShowNotices(console, interpreter.files(), request.path, table, item_count, more_than_shown);
     choice = EnterNumber(console, table, item_count);
     if (choice == kNextGroupItem)
       table.position = static_cast<std::int16_t>(table.position + kEntriesPerPage);

@@ -22,6 +22,14 @@ inline constexpr int kNextGroupItem = 9;
 int ShowPage(console::Console& console, const screens::Heading& heading, const FileTable& table,
              std::string_view path);
 
+// What the page drawn by ShowPage does not tell by itself, in black on light
+// grey: on a page without entries (`item_count` 0), at row 4 why the
+// directory `path` shows none and at row 6 how to end the program; on the
+// page that ends the list, when the listing held more than the table's 50
+// entries (`more_than_shown`), at row 20 that only the first 50 are shown.
+void ShowNotices(console::Console& console, const dos::FileSystem& files, std::string_view path,
+                 const FileTable& table, int item_count, bool more_than_shown);
+
 // Shows the prompt and polls keys, echoing each key's value, until a digit
 // from 1 to `item_count` comes; sets table.chosen for it and returns it.
 int EnterNumber(console::Console& console, FileTable& table, int item_count);

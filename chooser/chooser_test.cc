@@ -1,8 +1,12 @@
 #include "chooser/chooser.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include "testkit/files.h"
+#include "testkit/process.h"
 #include "testkit/terminal/fixed_clock.h"
 #include "testkit/terminal/scripted_terminal.h"
 
@@ -126,6 +130,80 @@ TEST(ChooseFileTest, PicksAFileOnTheSecondPageOfARealDirectory) {
   EXPECT_EQ(table.chosen, 10);
   EXPECT_EQ(table.at(table.chosen).name, "F20         ");
   EXPECT_EQ(terminal.snapshots().at(0).TextAt(4, 1, 12), " 1     F19  ");
+}
+
+// Runs the chooser on `path` of the directory `root` until the first page
+// waits for a key, then presses the exit key; gives back that page.
+console::Screen FirstPage(const std::string& root, const std::string& path) {
+  dos::FileSystem files(root, root);
+  dos::CommandInterpreter interpreter(files);
+  testkit::ScriptedTerminal terminal;
+  testkit::FixedClock clock("12-22-2026", "10:00:00");
+  console::Console console(terminal, clock);
+  FileTable table;
+  terminal.Snapshot().PressExitKey();
+  EXPECT_THROW(ChooseFile(console, kHeading, interpreter, {path, "", 1}, table), base::ProgramEnd);
+  return terminal.snapshots().at(0);
+}
+
+TEST(ChooseFileTest, APageWithoutEntriesSaysWhyAndHowToEnd) {
+  testkit::ScopedTempDir dir;
+  ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+  testkit::WriteFile(dir / "plain/notes.txt", "x");
+  testkit::WriteFile(dir / "plain/EMPTY.GED", "");
+  ASSERT_EQ(mkdir((dir / "locked").c_str(), 0), 0);
+  const struct {
+    const char* path;
+    const char* reason;
+  } cases[] = {
+      {"nowhere/", "This directory does not exist."},
+      {"plain/notes.txt/", "This directory does not exist."},
+      {"locked/", "This directory cannot be read."},
+      {"plain/", "This directory holds no GEDCOM files (files ending in .ged)."},
+  };
+  for (const auto& c : cases) {
+    // Under an unprivileged user id: root reads every directory.
+    const std::string shown = testkit::InChildProcess([&]() -> std::string {
+      if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) return "setuid failed";
+      const console::Screen page = FirstPage(dir.path(), c.path);
+      std::string rows;
+      for (int row = 3; row <= 21; ++row) rows += page.TrimmedText(row) + "|";
+      const bool colours = page.at(4, 10).fg == kBlack && page.at(4, 10).bg == kLightGrey &&
+                           page.at(6, 10).fg == kBlack;
+      return rows + (colours ? "black on light grey" : "other colours");
+    });
+    const std::string blank = "         ";
+    EXPECT_EQ(shown, "|" + blank + c.reason + "||" + blank +
+                         "Press F10, or Escape then 0, to end the program.||||||||||||||||" +
+                         "black on light grey")
+        << c.path;
+  }
+}
+
+TEST(ChooseFileTest, TheLastPageOfMoreThanFiftyFilesSaysOnlyFiftyAreShown) {
+  const std::string notice = "Only the first 50 GEDCOM files of this directory are shown.";
+  for (const int count : {50, 51}) {
+    SCOPED_TRACE(testing::Message() << count << " files");
+    testkit::ScopedTempDir dir;
+    for (int i = 1; i <= count; ++i) {
+      testkit::WriteFile(dir / ("F" + std::to_string(100 + i) + ".GED"), "0 HEAD\r\n");
+    }
+    dos::FileSystem files(dir.path(), dir.path());
+    dos::CommandInterpreter interpreter(files);
+    testkit::ScriptedTerminal terminal;
+    testkit::FixedClock clock("12-22-2026", "10:00:00");
+    console::Console console(terminal, clock);
+    FileTable table;
+    terminal.Snapshot().Type("99999").Snapshot().Type("9").Snapshot().PressExitKey();
+    EXPECT_THROW(ChooseFile(console, kHeading, interpreter, {"", "", 1}, table), base::ProgramEnd);
+    const console::Screen& last = terminal.snapshots().at(2);
+    EXPECT_EQ(terminal.snapshots().at(0).TrimmedText(20), "");
+    EXPECT_EQ(terminal.snapshots().at(1).TrimmedText(20), "") << "page 6 does not end the list";
+    EXPECT_EQ(last.TextAt(4, 1, 12), " 1     F149 ");
+    EXPECT_EQ(last.TextAt(6, 1, 12), " 2     F150 ");
+    EXPECT_EQ(last.TrimmedText(20, 10), count > 50 ? notice : "");
+    EXPECT_EQ(last.at(20, 10).fg, kBlack);
+  }
 }
 
 }  // namespace

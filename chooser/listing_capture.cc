@@ -53,7 +53,20 @@ std::string ListingCommand(std::string_view path) {
   return "DIR " + dos::QuoteArgument(std::string(path) + "*.GED") + " > " + kListingFile;
 }
 
-void CaptureListing(dos::CommandInterpreter& interpreter, const ListingRequest& request,
+namespace {
+
+// True when a line that would be an entry is left in `listing`; reads on
+// until it finds one or the end.
+bool EntryLeft(dos::InputFile& listing, const ListingRequest& request) {
+  while (!listing.AtEnd()) {
+    if (ParseListingLine(listing.ReadLine(), request.prefix, request.prefix_column)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool CaptureListing(dos::CommandInterpreter& interpreter, const ListingRequest& request,
                     FileTable& table) {
   table.Clear();
   // A refused listing (no match, no such directory) is written all the same,
@@ -63,7 +76,6 @@ void CaptureListing(dos::CommandInterpreter& interpreter, const ListingRequest& 
   dos::FileSystem& files = interpreter.files();
   dos::InputFile listing(files.HostPath(kListingFile));
   table.position = 0;
-  // Once 50 entries are filled the rest of the listing is not read.
   while (!listing.AtEnd() && table.position != FileTable::kCapacity) {
     if (auto entry = ParseListingLine(listing.ReadLine(), request.prefix, request.prefix_column)) {
       entry->host = ListedHostFile(listed, entry->name);
@@ -71,8 +83,11 @@ void CaptureListing(dos::CommandInterpreter& interpreter, const ListingRequest& 
       table.Set(table.position, std::move(*entry));
     }
   }
+  // Past 50 entries the listing is read only to tell whether more were left.
+  const bool more = table.position == FileTable::kCapacity && EntryLeft(listing, request);
   listing.Close();
   files.Delete(kListingFile);
+  return more;
 }
 
 }  // namespace chooser

@@ -36,9 +36,10 @@ std::string ListingCommand(std::string_view path);
 // path into the listing file, reads at most 50 entries that the request's
 // prefix lets through from it in order and deletes it. Each entry keeps the
 // host file it was listed for. Afterwards table.position holds the number
-// of entries. Fails with base::Failure when the listing cannot be made,
-// written, read or deleted.
-void CaptureListing(dos::CommandInterpreter& interpreter, const ListingRequest& request,
+// of entries. Returns true when the listing held a further entry that the
+// table had no room for. Fails with base::Failure when the listing cannot be
+// made, written, read or deleted.
+bool CaptureListing(dos::CommandInterpreter& interpreter, const ListingRequest& request,
                     FileTable& table);
 
 }  // namespace chooser

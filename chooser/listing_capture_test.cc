@@ -134,20 +134,33 @@ TEST_F(CaptureTest, AListingThatCannotBeWrittenIsAFailureNotAnEmptyTable) {
   EXPECT_EQ(outcome, "Disk full while writing " + files_.HostPath("DIRECT.DIR"));
 }
 
-TEST_F(CaptureTest, StopsAtFiftyEntries) {
-  for (int i = 1; i <= 55; ++i) {
-    testkit::WriteFile(dir_ / ("F" + std::to_string(100 + i) + ".GED"), "0 HEAD\r\n");
+TEST(CaptureLimitTest, StopsAtFiftyEntriesAndTellsWhetherMoreWereLeft) {
+  const struct {
+    int files;
+    bool empty_file_last;  // a file of no bytes after them, which is no entry
+    bool more;
+  } cases[] = {{50, false, false}, {50, true, false}, {51, false, true}, {55, false, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.files << " files");
+    testkit::ScopedTempDir dir;
+    for (int i = 1; i <= c.files; ++i) {
+      testkit::WriteFile(dir / ("F" + std::to_string(100 + i) + ".GED"), "0 HEAD\r\n");
+    }
+    if (c.empty_file_last) testkit::WriteFile(dir / "Z.GED", "");
+    dos::FileSystem files(dir.path(), dir.path());
+    dos::CommandInterpreter interpreter(files);
+    FileTable table;
+    EXPECT_EQ(CaptureListing(interpreter, {"", "", 1}, table), c.more);
+    EXPECT_EQ(table.position, 50);
+    EXPECT_EQ(table.at(1).name, "F101        ");
+    EXPECT_EQ(table.at(50).name, "F150        ");
+    EXPECT_EQ(table.at(51), FileEntry{});
+    EXPECT_FALSE(testkit::FileExists(files.HostPath(kListingFile))) << "the listing was left";
   }
-  CaptureListing(interpreter_, {"", "", 1}, table_);
-  EXPECT_EQ(table_.position, 50);
-  EXPECT_EQ(table_.at(1).name, "F101        ");
-  EXPECT_EQ(table_.at(50).name, "F150        ");
-  EXPECT_EQ(table_.at(51), FileEntry{});
-  EXPECT_FALSE(testkit::FileExists(files_.HostPath(kListingFile))) << "the listing was left";
 }
 
 TEST_F(CaptureTest, MissingDirectoryGivesNoEntries) {
-  CaptureListing(interpreter_, {dir_.path() + "/nowhere/", "", 1}, table_);
+  EXPECT_FALSE(CaptureListing(interpreter_, {dir_.path() + "/nowhere/", "", 1}, table_));
   EXPECT_EQ(table_.position, 0);
   EXPECT_EQ(table_.at(1), FileEntry{});
   EXPECT_FALSE(testkit::FileExists(files_.HostPath(kListingFile))) << "the listing was left";

@@ -1,5 +1,7 @@
 #include "console/key_decoder.h"
 
+#include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,11 +43,15 @@ std::string Describe(const std::vector<InputEvent>& events) {
   return out;
 }
 
-// Feeds one burst and flushes it, as the terminal does.
+using std::chrono::milliseconds;
+
+const KeyDecoder::TimePoint kStart{};
+
+// Feeds one burst that arrives at once, then nothing for a whole window.
 std::vector<InputEvent> DecodeBurst(KeyDecoder& decoder, const std::vector<Raw>& burst) {
   std::vector<InputEvent> events;
-  for (const Raw& raw : burst) decoder.Feed(raw.is_key_code, raw.value, events);
-  decoder.Flush(events);
+  for (const Raw& raw : burst) decoder.Feed(raw.is_key_code, raw.value, kStart, events);
+  decoder.Flush(kStart + KeyDecoder::kExitKeyWindow, events);
   return events;
 }
 
@@ -106,14 +112,13 @@ TEST(KeyDecoderTest, DecodesOneBurst) {
 }
 
 TEST(KeyDecoderTest, KeysWithoutCharacterGiveNulAndScanCode) {
-  // The ends of the function-key run, the keys past F10, an arrow, the last
-  // of the editing keys, a keypad corner and the back tab.
+  // The ends of the function-key run, an arrow, the last of the editing
+  // keys, a keypad corner and the back tab (the keys past F10 below).
   const struct {
     int key_code;
     int scan;
   } cases[] = {
-      {KEY_F(1), 59}, {KEY_F(9), 67}, {KEY_F(11), 133}, {KEY_F(12), 134},
-      {KEY_DOWN, 80}, {KEY_DC, 83},   {KEY_C3, 81},     {KEY_BTAB, 15},
+      {KEY_F(1), 59}, {KEY_F(9), 67}, {KEY_DOWN, 80}, {KEY_DC, 83}, {KEY_C3, 81}, {KEY_BTAB, 15},
   };
   for (const auto& c : cases) {
     KeyDecoder decoder;
@@ -125,28 +130,72 @@ TEST(KeyDecoderTest, KeysWithoutCharacterGiveNulAndScanCode) {
   }
 }
 
-// The terminal feeds what arrives and flushes when the escape delay passed
-// without more input; an Escape must wait across Feed calls until then.
-TEST(KeyDecoderTest, EscapeWaitsUntilFlushOrTheNextValue) {
+// Scan codes 133 and 134 are no character of their own in UTF-8: they come
+// as the letters the PC's code page shows for them, never as a byte that
+// would echo as a replacement character.
+TEST(KeyDecoderTest, F11AndF12GiveNulAndALetter) {
+  KeyDecoder decoder;
+  EXPECT_EQ(DecodeBurst(decoder, {Code(KEY_F(11))}),
+            std::vector<InputEvent>{InputEvent::Key(std::string("\0\xc3\xa0", 3))});
+  EXPECT_EQ(DecodeBurst(decoder, {Code(KEY_F(12))}),
+            std::vector<InputEvent>{InputEvent::Key(std::string("\0\xc3\xa5", 3))});
+}
+
+// Values that arrive one by one, `after` milliseconds from the start, with
+// flushes in between as the terminal makes them after every read.
+struct Timed {
+  int after;
+  std::optional<Raw> raw;  // nullopt: only a flush at that time
+};
+
+TEST(KeyDecoderTest, EscapeWaitsOneSecondForItsZero) {
+  const struct {
+    const char* name;
+    std::vector<Timed> input;
+    std::vector<InputEvent> expected;
+  } cases[] = {
+      {"0 after a pause",
+       {{0, Char(27)}, {400, std::nullopt}, {900, Char(L'0')}},
+       {InputEvent::ExitKey()}},
+      {"0 just within the second", {{0, Char(27)}, {999, Char(L'0')}}, {InputEvent::ExitKey()}},
+      {"0 a second later",
+       {{0, Char(27)}, {1000, Char(L'0')}},
+       {InputEvent::Key("\x1b"), InputEvent::Key("0")}},
+      {"nothing for a second", {{0, Char(27)}, {1000, std::nullopt}}, {InputEvent::Key("\x1b")}},
+      {"another key after a pause",
+       {{0, Char(27)}, {500, Char(L'y')}},
+       {InputEvent::Key("\x1b"), InputEvent::Key("y")}},
+      {"Escape flushed, then 0",
+       {{0, Char(27)}, {1000, std::nullopt}, {1100, Char(L'0')}},
+       {InputEvent::Key("\x1b"), InputEvent::Key("0")}},
+      {"the second Escape starts a new window",
+       {{0, Char(27)}, {700, Char(27)}, {1500, Char(L'0')}},
+       {InputEvent::Key("\x1b"), InputEvent::ExitKey()}},
+  };
+  for (const auto& c : cases) {
+    KeyDecoder decoder;
+    std::vector<InputEvent> events;
+    for (const Timed& timed : c.input) {
+      const KeyDecoder::TimePoint now = kStart + milliseconds(timed.after);
+      if (timed.raw) decoder.Feed(timed.raw->is_key_code, timed.raw->value, now, events);
+      decoder.Flush(now, events);
+    }
+    EXPECT_EQ(events, c.expected) << c.name << ": got " << Describe(events);
+  }
+}
+
+TEST(KeyDecoderTest, AHeldEscapeTellsWhenItsWindowEnds) {
   KeyDecoder decoder;
   std::vector<InputEvent> events;
-  decoder.Feed(false, 27, events);
-  EXPECT_TRUE(events.empty());
+  EXPECT_EQ(decoder.escape_deadline(), std::nullopt);
+  decoder.Feed(false, 27, kStart, events);
   EXPECT_TRUE(decoder.holding_escape());
-
-  decoder.Feed(false, L'0', events);
-  EXPECT_EQ(events, std::vector<InputEvent>{InputEvent::ExitKey()});
-
-  events.clear();
-  decoder.Feed(false, 27, events);
-  decoder.Flush(events);
-  decoder.Feed(false, L'0', events);
-  EXPECT_EQ(events, (std::vector<InputEvent>{InputEvent::Key("\x1b"), InputEvent::Key("0")}))
-      << "an Escape already flushed is not joined with a later 0";
-
-  events.clear();
-  decoder.Flush(events);
-  EXPECT_TRUE(events.empty()) << "a flush with nothing held adds nothing";
+  EXPECT_EQ(decoder.escape_deadline(), kStart + KeyDecoder::kExitKeyWindow);
+  decoder.Flush(kStart + milliseconds(999), events);
+  EXPECT_TRUE(events.empty()) << "a flush within the window keeps the Escape";
+  decoder.Flush(kStart + KeyDecoder::kExitKeyWindow, events);
+  EXPECT_EQ(events, std::vector<InputEvent>{InputEvent::Key("\x1b")});
+  EXPECT_EQ(decoder.escape_deadline(), std::nullopt);
 }
 
 }  // namespace

@@ -20,9 +20,10 @@ struct InputEvent {
     kStop,     // Ctrl-C or a signal: end at once with `status`
   };
   Type type = Type::kKey;
-  // For kKey: one character (UTF-8, one to four bytes), or two bytes, NUL and
-  // a PC scan code, for F1-F9, F11, F12, the arrows, Home, End, PgUp, PgDn,
-  // Ins and Del.
+  // For kKey: one character (UTF-8, one to four bytes), or two characters,
+  // NUL and a PC scan code (UTF-8 of the PC's code page, so F11 and F12 take
+  // two bytes), for F1-F9, F11, F12, the arrows, Home, End, PgUp, PgDn, Ins
+  // and Del.
   std::string key;
   int status = 0;  // for kStop: 130 for Ctrl-C, 128 + signal otherwise
 

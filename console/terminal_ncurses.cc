@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cwchar>
 #include <exception>
+#include <string_view>
 #include <utility>
 
 #include <sys/ioctl.h>
@@ -313,27 +314,48 @@ short NcursesTerminal::ColourPair(short fg, short bg) {
   return pair;
 }
 
+// How long the first read may wait: `wait`, but no longer than a held
+// Escape has left of its window, so that a lone Escape comes in time.
+int NcursesTerminal::FirstWait(std::chrono::milliseconds wait) const {
+  auto first_wait = wait.count();
+  if (const auto deadline = decoder_.escape_deadline()) {
+    const auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(*deadline - std::chrono::steady_clock::now());
+    first_wait = std::min(first_wait, left.count());
+  }
+  return static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(first_wait, 0, INT_MAX));
+}
+
 void NcursesTerminal::ReadInput(std::chrono::milliseconds wait, std::vector<InputEvent>& events) {
   if (handles_ == nullptr) return;
   if (PendingStopStatus() == 0) {
-    const auto first_wait = std::clamp<std::chrono::milliseconds::rep>(wait.count(), 0, INT_MAX);
-    wtimeout(stdscr, static_cast<int>(first_wait));
+    std::vector<InputEvent> decoded;
+    wtimeout(stdscr, FirstWait(wait));
     wint_t value = 0;
     for (int kind; (kind = wget_wch(stdscr, &value)) != ERR;) {
       if (kind == KEY_CODE_YES && value == static_cast<wint_t>(KEY_RESIZE)) {
         HandleResize();
       } else {
-        decoder_.Feed(kind == KEY_CODE_YES, value, events);
+        decoder_.Feed(kind == KEY_CODE_YES, value, std::chrono::steady_clock::now(), decoded);
+        Deliver(decoded, events);
       }
       wtimeout(stdscr, 0);
     }
-    // ncurses waited the escape delay after an Escape already, so one still
-    // held stands alone.
-    decoder_.Flush(events);
+    decoder_.Flush(std::chrono::steady_clock::now(), decoded);
+    Deliver(decoded, events);
   }
   if (const int status = PendingStopStatus(); status != 0) {
     events.push_back(InputEvent::Stop(status));
   }
+}
+
+// Keys typed while the too-small notice shows are dropped: the user cannot
+// see the question they would answer. The exit key still counts.
+void NcursesTerminal::Deliver(std::vector<InputEvent>& decoded, std::vector<InputEvent>& events) {
+  for (InputEvent& event : decoded) {
+    if (!too_small_ || event.type != InputEvent::Type::kKey) events.push_back(std::move(event));
+  }
+  decoded.clear();
 }
 
 void NcursesTerminal::HandleResize() {
@@ -349,9 +371,23 @@ void NcursesTerminal::HandleResize() {
   wrefresh(stdscr);
 }
 
+// The notice is broken at blanks to the window's width, so that a narrow
+// window shows all of it.
 void NcursesTerminal::DrawTooSmallNotice() {
-  mvwaddnstr(stdscr, 0, 0, kTooSmallNotice, COLS);
-  wmove(stdscr, std::min(1, LINES - 1), 0);
+  std::string_view rest = kTooSmallNotice;
+  const std::size_t width = static_cast<std::size_t>(std::max(COLS, 1));
+  int row = 0;
+  while (!rest.empty() && row < LINES) {
+    std::size_t end = rest.size();
+    if (end > width) {
+      end = rest.substr(0, width + 1).rfind(' ');
+      if (end == std::string_view::npos || end == 0) end = width;
+    }
+    mvwaddnstr(stdscr, row++, 0, rest.data(), static_cast<int>(end));
+    rest.remove_prefix(end);
+    while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
+  }
+  wmove(stdscr, std::min(row, LINES - 1), 0);
 }
 
 void NcursesTerminal::Beep() {

@@ -52,8 +52,10 @@ class NcursesTerminal : public Terminal {
   // shows. While the terminal is too small, only remembers the screen.
   void Show(const Screen& screen) override;
   // Takes everything that has arrived, decoded into keys; waits up to `wait`
-  // only when nothing has. Handles resizes on the way. Once a stop signal has
-  // come, gives InputEvent::Stop(128 + signal) and reads nothing more.
+  // only when nothing has. Handles resizes on the way; keys typed while the
+  // terminal is too small are dropped. An Escape is held until the next key
+  // or the end of its window (KeyDecoder). Once a stop signal has come, gives
+  // InputEvent::Stop(128 + signal) and reads nothing more.
   void ReadInput(std::chrono::milliseconds wait, std::vector<InputEvent>& events) override;
   void Beep() override;
 
@@ -75,6 +77,8 @@ class NcursesTerminal : public Terminal {
   // Starts ncurses on copies of the descriptors, or refuses.
   static base::Outcome StartCurses(Handles& handles, int input_fd, int output_fd, const char* type);
 
+  int FirstWait(std::chrono::milliseconds wait) const;
+  void Deliver(std::vector<InputEvent>& decoded, std::vector<InputEvent>& events);
   void Draw(const Screen& screen);
   void DrawTooSmallNotice();
   void HandleResize();

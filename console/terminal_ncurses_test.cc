@@ -318,6 +318,8 @@ TEST_F(NcursesTerminalTest, DecodesTypedBytes) {
       {"F1", "\x1bOP", {InputEvent::Key(std::string("\0;", 2))}},
       {"cursor up", "\x1bOA", {InputEvent::Key(std::string("\0H", 2))}},
       {"Delete", "\x1b[3~", {InputEvent::Key(std::string("\0S", 2))}},
+      {"F11", "\x1b[23~", {InputEvent::Key(std::string("\0\xc3\xa0", 3))}},
+      {"F12", "\x1b[24~", {InputEvent::Key(std::string("\0\xc3\xa5", 3))}},
   };
   PseudoTerminal pty(80, 25);
   std::unique_ptr<NcursesTerminal> terminal = OpenOn(pty);
@@ -325,6 +327,62 @@ TEST_F(NcursesTerminalTest, DecodesTypedBytes) {
   for (const auto& c : cases) {
     pty.Type(c.bytes);
     EXPECT_EQ(ReadEvents(*terminal, c.expected.size()), c.expected) << c.name;
+  }
+}
+
+// Everything the terminal delivers while it is read for `duration`: a real
+// pause in the typing.
+std::vector<InputEvent> ReadFor(NcursesTerminal& terminal, milliseconds duration) {
+  std::vector<InputEvent> events;
+  const auto end = std::chrono::steady_clock::now() + duration;
+  while (std::chrono::steady_clock::now() < end) terminal.ReadInput(milliseconds(20), events);
+  return events;
+}
+
+// A person types Escape and then 0 with a pause far longer than the escape
+// delay of terminals; the pause here is the time between two keys.
+TEST_F(NcursesTerminalTest, EscapeThenAKeyAfterARealPause) {
+  const struct {
+    const char* name;
+    std::string_view second_key;
+    std::vector<InputEvent> expected;
+  } cases[] = {
+      {"0 is the exit key", "0", {InputEvent::ExitKey()}},
+      {"another key follows an Escape", "y", {InputEvent::Key("\x1b"), InputEvent::Key("y")}},
+  };
+  PseudoTerminal pty(80, 25);
+  std::unique_ptr<NcursesTerminal> terminal = OpenOn(pty);
+  ASSERT_NE(terminal, nullptr);
+  for (const auto& c : cases) {
+    pty.Type("\x1b");
+    EXPECT_EQ(ReadFor(*terminal, milliseconds(400)), std::vector<InputEvent>{})
+        << c.name << ": the Escape waits for the next key";
+    pty.Type(c.second_key);
+    EXPECT_EQ(ReadEvents(*terminal, c.expected.size()), c.expected) << c.name;
+  }
+  pty.Type("\x1b");
+  EXPECT_EQ(ReadEvents(*terminal, 1), std::vector<InputEvent>{InputEvent::Key("\x1b")})
+      << "an Escape followed by nothing comes alone";
+  pty.Type("0");
+  EXPECT_EQ(ReadEvents(*terminal, 1), std::vector<InputEvent>{InputEvent::Key("0")})
+      << "a 0 after the Escape came alone is an ordinary key";
+}
+
+TEST_F(NcursesTerminalTest, ANarrowWindowShowsTheWholeNoticeBrokenAtBlanks) {
+  PseudoTerminal pty(80, 25);
+  std::unique_ptr<NcursesTerminal> terminal = OpenOn(pty);
+  ASSERT_NE(terminal, nullptr);
+  terminal->Show(Screen());
+  pty.TakeOutput();
+  pty.Resize(20, 10);
+  raise(SIGWINCH);
+  std::vector<InputEvent> events;
+  terminal->ReadInput(milliseconds(20), events);
+  const std::string output = pty.TakeOutput();
+  std::size_t at = 0;
+  for (const std::string_view piece : {"PLACEFIX needs a", "terminal of at least", "80 x 24"}) {
+    at = output.find(piece, at);
+    EXPECT_NE(at, std::string::npos) << piece << " in " << output;
   }
 }
 
@@ -402,6 +460,10 @@ TEST_F(NcursesTerminalTest, ShowsANoticeWhileTooSmallThenTheScreenAgain) {
   terminal->Show(screen);
   EXPECT_EQ(pty.TakeOutput().find("Printed while small"), std::string::npos);
 
+  // Keys typed at the notice answer nothing; the exit key still counts.
+  pty.Type("y\x1b[21~");
+  EXPECT_EQ(ReadEvents(*terminal, 1), std::vector<InputEvent>{InputEvent::ExitKey()});
+
   pty.Resize(100, 30);
   raise(SIGWINCH);
   terminal->ReadInput(milliseconds(20), events);
@@ -409,6 +471,9 @@ TEST_F(NcursesTerminalTest, ShowsANoticeWhileTooSmallThenTheScreenAgain) {
   EXPECT_NE(output.find("What the screen held"), std::string::npos) << output;
   EXPECT_NE(output.find("Printed while small"), std::string::npos) << output;
   EXPECT_TRUE(events.empty()) << "a resize is not a key";
+  pty.Type("n");
+  EXPECT_EQ(ReadEvents(*terminal, 1), std::vector<InputEvent>{InputEvent::Key("n")})
+      << "keys count again once the screen shows";
 }
 
 }  // namespace

@@ -51,7 +51,10 @@ constexpr std::array<RowText, 5> kSplitQuestion = {{
 }  // namespace
 
 std::string NormalisePath(std::string path) {
-  if (!path.empty() && path.back() != '\\' && path.back() != '/') path += '\\';
+  if (path.empty() || path.back() == '\\' || path.back() == '/') return path;
+  const bool unix_style =
+      path.find('/') != std::string::npos && path.find('\\') == std::string::npos;
+  path += unix_style ? '/' : '\\';
   return path;
 }
 

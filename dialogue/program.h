@@ -16,8 +16,9 @@
 
 namespace dialogue {
 
-// Appends "\" to a typed path that is not empty and does not already end in
-// a path separator ("\" or "/"); the empty path stays empty.
+// Appends a separator to a typed path that is not empty and does not already
+// end in one: "/" to a path written with "/" and without "\", "\" to any
+// other. The empty path stays empty.
 std::string NormalisePath(std::string path);
 
 class Program {

@@ -28,7 +28,12 @@ TEST(NormalisePathTest, Table) {
       {"C:", "C:\\"},
       {"", ""},
       {"/home/anne/gedcom/", "/home/anne/gedcom/"},
-      {"~/gedcom", "~/gedcom\\"},
+      {"~/gedcom", "~/gedcom/"},
+      {"gen/data", "gen/data/"},
+      {"C:/PAF/DATA", "C:/PAF/DATA/"},
+      {"C:\\PAF/DATA", "C:\\PAF/DATA\\"},
+      {"data", "data\\"},
+      {"~", "~\\"},
   };
   for (const auto& c : cases) EXPECT_EQ(NormalisePath(c.typed), c.want) << c.typed;
 }
@@ -87,6 +92,25 @@ TEST_F(ProgramTest, IntroductionShowsItsTextAndEndsOnN) {
   EXPECT_EQ(Snapshot(1).TextAt(17, 35, 4), ")  X");
   // No question screen follows the answer "N".
   EXPECT_EQ(console_.screen().TrimmedText(17, 6), "Do you want to continue? (Y/N)  N");
+}
+
+// A key without a character echoes as a blank and the character of its
+// scan code, F11 and F12 as the letters the PC shows for theirs.
+TEST_F(ProgramTest, FunctionKeysEchoAsABlankAndACharacter) {
+  const struct {
+    std::string key;
+    const char* echo;
+  } cases[] = {
+      {std::string("\0;", 2), " ;"},
+      {std::string("\0\xc3\xa0", 3), " \xc3\xa0"},
+      {std::string("\0\xc3\xa5", 3), " \xc3\xa5"},
+  };
+  for (const auto& c : cases) terminal_.Press(c.key).Snapshot();
+  terminal_.Type("n");
+  EXPECT_EQ(Run(), 0);
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    EXPECT_EQ(Snapshot(i).TextAt(17, 38, 3), std::string(cases[i].echo) + " ") << i;
+  }
 }
 
 TEST_F(ProgramTest, QuestionScreenEchoesAnswersAndEndsOnExitKeyAfterThePath) {

@@ -12,7 +12,6 @@
 namespace dos {
 namespace {
 
-constexpr std::size_t kMaxCommandLine = 124;
 constexpr std::string_view kLineEnd = "\r\n";
 constexpr std::string_view kUnquotedPunctuation = "\\/:._-~*?";
 // Listing columns, 1-based: the size ends at column 22 and may reach back
@@ -37,10 +36,10 @@ bool IsControl(char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7
 // refuses; done when it is an ordinary character of a word.
 base::Outcome CheckUnquoted(char c) {
   if (c == '<' || c == '|' || c == '&') {
-    return base::Outcome::Refused(std::string("the character ") + c +
-                                  " (input, pipe or a second command) is not supported");
+    return base::Outcome::Refused(std::string("The character ") + c +
+                                  " (input, pipe or a second command) is not supported.");
   }
-  if (IsControl(c)) return base::Outcome::Refused("the command line holds a control character");
+  if (IsControl(c)) return base::Outcome::Refused("The command line holds a control character.");
   return base::Outcome::Done();
 }
 
@@ -53,7 +52,7 @@ class WordSplitter {
       if (Take(line[i], doubled)) ++i;
     }
     if (quoted_ && split_.outcome.done())
-      split_.outcome = base::Outcome::Refused("a quotation mark is not closed");
+      split_.outcome = base::Outcome::Refused("A quotation mark is not closed.");
     EndWord();
     return std::move(split_);
   }
@@ -74,7 +73,7 @@ class WordSplitter {
       EndWord();
     } else if (c == '>') {
       EndWord();
-      if (doubled) split_.outcome = base::Outcome::Refused("appending with >> is not supported");
+      if (doubled) split_.outcome = base::Outcome::Refused("Appending with >> is not supported.");
       split_.words.push_back(Word{">", true});
     } else if (split_.outcome = CheckUnquoted(c); split_.outcome.done()) {
       word_ += c;
@@ -98,17 +97,20 @@ class WordSplitter {
 Command ParseCommand(const std::vector<Word>& words) {
   Command command;
   if (words.empty())
-    return Command{"", {}, std::nullopt, base::Outcome::Refused("the command line is empty")};
+    return Command{"", {}, std::nullopt, base::Outcome::Refused("The command line is empty.")};
   if (words[0].is_redirection)
-    return Command{"", {}, std::nullopt, base::Outcome::Refused("the command line has no command")};
+    return Command{
+        "", {}, std::nullopt, base::Outcome::Refused("The command line has no command.")};
   command.verb = base::UpperCase(words[0].text);
   for (std::size_t i = 1; i < words.size() && command.outcome.done(); ++i) {
     if (!words[i].is_redirection) {
       command.arguments.push_back(words[i].text);
     } else if (command.output || i + 1 >= words.size() || words[i + 1].is_redirection) {
-      command.outcome = base::Outcome::Refused("a redirection needs exactly one file name after >");
+      command.outcome =
+          base::Outcome::Refused("A redirection needs exactly one file name after >.");
     } else if (i + 2 < words.size()) {
-      command.outcome = base::Outcome::Refused("nothing may follow the file name of a redirection");
+      command.outcome =
+          base::Outcome::Refused("Nothing may follow the file name of a redirection.");
     } else {
       command.output = words[++i].text;
     }
@@ -172,8 +174,9 @@ std::string ListingText(const Listing& listing) {
 
 base::Outcome RunDir(FileSystem& files, const Command& command, std::optional<Listing>& listed) {
   using base::Outcome;
-  if (!command.output) return Outcome::Refused("DIR needs a file to write its listing to (> name)");
-  if (command.arguments.size() > 1) return Outcome::Refused("DIR takes one file pattern");
+  if (!command.output)
+    return Outcome::Refused("DIR needs a file to write its listing to (> name).");
+  if (command.arguments.size() > 1) return Outcome::Refused("DIR takes one file pattern.");
   const std::string pattern = command.arguments.empty() ? "*" : command.arguments[0];
   Outcome outcome;
   std::string text;
@@ -181,19 +184,20 @@ base::Outcome RunDir(FileSystem& files, const Command& command, std::optional<Li
   try {
     listed = files.ListGedFiles(pattern);
     text = ListingText(*listed);
-    if (listed->files.empty()) outcome = Outcome::Refused("no file matches " + Printable(pattern));
+    if (listed->files.empty())
+      outcome = Outcome::Refused("No file matches " + Printable(pattern) + ".");
   } catch (const base::Failure&) {
     text = std::string(" Path not found") + std::string(kLineEnd);
-    outcome = Outcome::Refused("the directory of " + Printable(pattern) + " was not found");
+    outcome = Outcome::Refused("The directory of " + Printable(pattern) + " was not found.");
   }
   files.WriteFile(*command.output, text);
   return outcome;
 }
 
 base::Outcome RunRen(FileSystem& files, const Command& command) {
-  if (command.output) return base::Outcome::Refused("REN writes nothing to redirect");
+  if (command.output) return base::Outcome::Refused("REN writes nothing to redirect.");
   if (command.arguments.size() != 2)
-    return base::Outcome::Refused("REN needs a file name and a new name");
+    return base::Outcome::Refused("REN needs a file name and a new name.");
   return files.Rename(command.arguments[0], command.arguments[1]);
 }
 
@@ -216,13 +220,12 @@ Command ParseCommandLine(std::string_view command_line) {
 CommandInterpreter::CommandInterpreter(FileSystem& files) : files_(files) {}
 
 base::Outcome CommandInterpreter::Run(std::string_view command_line) {
-  if (command_line.size() > kMaxCommandLine) throw base::Failure("Illegal function call");
   const Command command = ParseCommandLine(command_line);
   if (command.outcome.refused()) return command.outcome;
   if (command.verb == "DIR") return RunDir(files_, command, last_listing_);
   if (command.verb == "REN") return RunRen(files_, command);
   return base::Outcome::Refused(Printable(command.verb) +
-                                " is not a command this program can run (only DIR and REN)");
+                                " is not a command this program can run (only DIR and REN).");
 }
 
 std::string QuoteArgument(std::string_view argument) {

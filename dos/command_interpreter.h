@@ -38,9 +38,9 @@ class CommandInterpreter {
   explicit CommandInterpreter(FileSystem& files);
 
   // Runs `command_line` to its end: "DIR <pattern> > <file>" or
-  // "ren <file> <new name>". A command line of more than 124 characters fails
-  // with "Illegal function call"; any other command, or a line that cannot be
-  // taken apart, is refused, with the reason, and nothing is done.
+  // "ren <file> <new name>", of any length. Any other command, or a line
+  // that cannot be taken apart, is refused, with the reason, and nothing is
+  // done.
   //
   // DIR writes the listing of the ".ged" entries that match the pattern (its
   // directory part names the directory, its last part is a wildcard) into

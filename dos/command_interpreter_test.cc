@@ -287,19 +287,25 @@ TEST_F(CommandInterpreterTest, CommandWordsInAnyCase) {
   EXPECT_EQ(testkit::NamesIn(cwd()), std::vector<std::string>{"d.ged"});
 }
 
-TEST_F(CommandInterpreterTest, CommandLineOver124CharactersIsIllegalFunctionCall) {
-  const std::string fixed = "DIR " + std::string("*.GED > DIRECT.DIR");
-  const std::string at_limit = "DIR " + std::string(124 - fixed.size(), 'x') + "*.GED > DIRECT.DIR";
-  ASSERT_EQ(at_limit.size(), 124u);
-  EXPECT_NO_THROW(interpreter_.Run(at_limit));
-  files_.Delete("DIRECT.DIR");
-  try {
-    static_cast<void>(interpreter_.Run(at_limit + "x"));
-    ADD_FAILURE() << "a line of 125 characters ran";
-  } catch (const base::Failure& failure) {
-    EXPECT_STREQ(failure.what(), "Illegal function call");
-  }
-  EXPECT_FALSE(fs::exists(files_.HostPath("DIRECT.DIR")));
+// The path entry takes up to 255 characters; the command lines built from
+// such a path and a name run like any other, however long they are.
+TEST_F(CommandInterpreterTest, LongPathsListAndRename) {
+  // Four directories of 50 characters, one of 50 and a separator: 255 in all.
+  std::string path;
+  for (const char letter : {'a', 'b', 'c', 'd'}) path += std::string(50, letter) + "/";
+  path += std::string(50, 'e') + "\\";
+  ASSERT_EQ(path.size(), 255u);
+  std::string host_dir = path;
+  std::replace(host_dir.begin(), host_dir.end(), '\\', '/');
+  testkit::WriteFile(cwd() / host_dir / "FAMILY.GED", "0 HEAD");
+
+  base::Outcome outcome;
+  const std::vector<std::string> entries = EntryLines(List(path, &outcome));
+  EXPECT_TRUE(outcome.done()) << outcome;
+  EXPECT_EQ(Columns1To12(entries), std::vector<std::string>{"FAMILY   GED"});
+  const base::Outcome renamed = Ren(path + "FAMILY.ged", "FAMILY.old");
+  EXPECT_TRUE(renamed.done()) << renamed;
+  EXPECT_EQ(testkit::NamesIn(cwd() / host_dir), std::vector<std::string>{"FAMILY.old"});
 }
 
 TEST_F(CommandInterpreterTest, RenRefusesNamesThatAreNotBare) {
@@ -324,7 +330,7 @@ TEST_F(CommandInterpreterTest, RenNeverReplacesAFileInAnyCaseOfItsName) {
     testkit::WriteFile(cwd() / existing, "earlier pass");
     const base::Outcome outcome = Ren("FAMILY.ged", "FAMILY.old");
     EXPECT_FALSE(outcome.done()) << existing;
-    EXPECT_EQ(outcome.reason(), "a file named FAMILY.OLD already exists") << existing;
+    EXPECT_EQ(outcome.reason(), "A file named FAMILY.OLD already exists.") << existing;
     EXPECT_EQ(testkit::ReadFile(cwd() / "family.ged"), "input") << existing;
     EXPECT_EQ(testkit::ReadFile(cwd() / existing), "earlier pass") << existing;
     EXPECT_EQ(testkit::NamesIn(cwd()).size(), 2u) << existing;
@@ -397,8 +403,8 @@ TEST_F(CommandInterpreterTest, PassWithOldFileFromEarlierPassRenamesNothing) {
   const auto before = testkit::DirectoryTree(cwd());
   const base::Outcome first = Ren("FAMILY.ged", "FAMILY.old");
   const base::Outcome second = Ren("FAMILY.mod", "FAMILY.ged");
-  EXPECT_EQ(first.reason(), "a file named FAMILY.OLD already exists");
-  EXPECT_EQ(second.reason(), "a file named FAMILY.GED already exists");
+  EXPECT_EQ(first.reason(), "A file named FAMILY.OLD already exists.");
+  EXPECT_EQ(second.reason(), "A file named FAMILY.GED already exists.");
   EXPECT_FALSE(first.done() || second.done());
   EXPECT_EQ(testkit::DirectoryTree(cwd()), before);
 }

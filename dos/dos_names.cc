@@ -105,30 +105,32 @@ std::vector<std::string> AssignDosBases(const std::vector<std::string>& stems) {
 }
 
 base::Outcome CheckNewName(std::string_view name) {
-  if (name.empty()) return base::Outcome::Refused("no new name was given");
-  if (name.find_first_of("\\/:") != std::string_view::npos ||
-      name.find("..") != std::string_view::npos || name == ".") {
-    return base::Outcome::Refused("a new name must not hold a drive or a path");
+  if (name.empty()) return base::Outcome::Refused("The new name is empty.");
+  if (name.find_first_of("\\/:") != std::string_view::npos) {
+    return base::Outcome::Refused("A new name cannot hold a drive or a directory.");
   }
+  // Without a separator, "." and ".." are names that begin with a dot too.
+  if (name.front() == '.') return base::Outcome::Refused("A new name cannot begin with a dot.");
   const std::size_t dot = name.find('.');
   if (dot != std::string_view::npos && name.find('.', dot + 1) != std::string_view::npos) {
-    return base::Outcome::Refused("a new name must not hold more than one dot");
+    return base::Outcome::Refused("A new name can hold only one dot.");
   }
   const std::string_view base_name = name.substr(0, dot);
   const std::string_view extension =
       dot == std::string_view::npos ? std::string_view() : name.substr(dot + 1);
-  if (base_name.empty())
-    return base::Outcome::Refused("a new name needs a base name before its dot");
+  if (name.find(' ') != std::string_view::npos)
+    return base::Outcome::Refused("A new name cannot hold blanks.");
   if (!AllDosNameCharacters(base_name) || !AllDosNameCharacters(extension)) {
     return base::Outcome::Refused(
-        "a new name must not hold blanks or characters that DOS does not allow in a name");
+        "A new name can hold only letters A to Z, digits and the signs "
+        "! # $ % & ' ( ) - @ ^ _ ` { } ~");
   }
   if (base_name.size() > kMaxBase)
-    return base::Outcome::Refused("the base of a new name may hold at most 8 characters");
+    return base::Outcome::Refused("A new name can have at most 8 characters before its dot.");
   if (dot != std::string_view::npos && extension.empty())
-    return base::Outcome::Refused("a new name must not end in a dot");
+    return base::Outcome::Refused("A new name cannot end in a dot.");
   if (extension.size() > kMaxExtension)
-    return base::Outcome::Refused("the extension of a new name may hold at most 3 characters");
+    return base::Outcome::Refused("A new name can have at most 3 characters after its dot.");
   return base::Outcome::Done();
 }
 

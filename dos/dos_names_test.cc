@@ -89,46 +89,49 @@ TEST(CheckNewNameTest, AcceptsBareDosNames) {
   }
 }
 
-TEST(CheckNewNameTest, RefusesPathsAndNamesDosDoesNotAllow) {
+TEST(CheckNewNameTest, RefusesPathsAndNamesDosDoesNotAllowInPlainSentences) {
+  const std::string path = "A new name cannot hold a drive or a directory.";
+  const std::string characters =
+      "A new name can hold only letters A to Z, digits and the signs ! # $ % & ' ( ) - @ ^ _ ` { } "
+      "~";
   const struct {
     const char* name;
-    const char* reason_holds;
+    std::string reason;
   } cases[] = {
-      {"", "no new name"},
-      {"../x", "path"},
-      {"/tmp/x", "path"},
-      {"sub\\x", "path"},
-      {"C:x.ged", "path"},
-      {"..", "path"},
-      {".", "path"},
-      {"a..ged", "path"},
-      {".ged", "base name"},
-      {"a.b.c", "more than one dot"},
-      {"MY FAM.ged", "blanks"},
-      {"a*b.ged", "characters"},
-      {"a?.ged", "characters"},
-      {"a<b", "characters"},
-      {"a>b", "characters"},
-      {"a|b", "characters"},
-      {"a\"b", "characters"},
-      {"a\tb", "characters"},
-      {"a\nb", "characters"},
-      {"a;b", "characters"},
-      {"a+b", "characters"},
-      {"a=b", "characters"},
-      {"a,b", "characters"},
-      {"a[b]", "characters"},
-      {"\xC3\x89.ged", "characters"},
-      {"NEWFAMILY.ged", "8 characters"},
-      {"A.GEDX", "3 characters"},
-      {"A.", "end in a dot"},
+      {"", "The new name is empty."},
+      {"../x", path},
+      {"/tmp/x", path},
+      {"sub\\x", path},
+      {"C:x.ged", path},
+      {"..", "A new name cannot begin with a dot."},
+      {".", "A new name cannot begin with a dot."},
+      {"..ged", "A new name cannot begin with a dot."},
+      {"a..ged", "A new name can hold only one dot."},
+      {".ged", "A new name cannot begin with a dot."},
+      {".GED.ged", "A new name cannot begin with a dot."},
+      {"a.b.c", "A new name can hold only one dot."},
+      {"MY FAM.ged", "A new name cannot hold blanks."},
+      {"a*b.ged", characters},
+      {"a?.ged", characters},
+      {"a<b", characters},
+      {"a>b", characters},
+      {"a|b", characters},
+      {"a\"b", characters},
+      {"a\tb", characters},
+      {"a\nb", characters},
+      {"a;b", characters},
+      {"a+b", characters},
+      {"a=b", characters},
+      {"a,b", characters},
+      {"a[b]", characters},
+      {"\xC3\x89.ged", characters},
+      {"NEWFAMILY.ged", "A new name can have at most 8 characters before its dot."},
+      {"A.GEDX", "A new name can have at most 3 characters after its dot."},
+      {"A.", "A new name cannot end in a dot."},
   };
-  for (const auto& c : cases) {
-    const base::Outcome outcome = CheckNewName(c.name);
-    EXPECT_TRUE(outcome.refused()) << c.name;
-    EXPECT_NE(outcome.reason().find(c.reason_holds), std::string::npos)
-        << "name \"" << c.name << "\" gave \"" << outcome << "\"";
-  }
+  for (const auto& c : cases)
+    EXPECT_EQ(CheckNewName(c.name), base::Outcome::Refused(c.reason))
+        << "name \"" << c.name << "\"";
 }
 
 TEST(MatchesWildcardTest, StarAndQuestionMarkInAnyCase) {

@@ -78,8 +78,8 @@ std::vector<std::string> ScratchParents() {
 }
 
 base::Outcome RenameFailed(int error_number) {
-  return base::Outcome::Refused("the file system refused the rename: " +
-                                FileErrorMessage(error_number));
+  return base::Outcome::Refused(
+      "The file system refused the rename: " + FileErrorMessage(error_number) + ".");
 }
 
 // Renames `from` to `to` unless `to` exists.
@@ -201,6 +201,22 @@ Listing FileSystem::ListGedFiles(std::string_view dos_pattern) const {
   return listing;
 }
 
+DirectoryAccess FileSystem::AccessOf(std::string_view dos_path) const {
+  Place place;
+  try {
+    place = Locate(dos_path);
+  } catch (const base::Failure&) {
+    return DirectoryAccess::kMissing;
+  }
+  DIR* stream = opendir(Join(place.directory, place.name).c_str());
+  if (stream == nullptr) {
+    return errno == ENOENT || errno == ENOTDIR ? DirectoryAccess::kMissing
+                                               : DirectoryAccess::kUnreadable;
+  }
+  closedir(stream);
+  return DirectoryAccess::kReadable;
+}
+
 void FileSystem::WriteFile(std::string_view dos_name, std::string_view contents) const {
   NewFile file(HostPath(dos_name));
   file.Write(contents.data(), contents.size());
@@ -212,22 +228,22 @@ base::Outcome FileSystem::Rename(std::string_view dos_source, std::string_view n
   using base::Outcome;
   const std::string shown_source = base::UpperCase(LastPart(dos_source));
   const Outcome exists =
-      Outcome::Refused("a file named " + base::UpperCase(new_name) + " already exists");
+      Outcome::Refused("A file named " + base::UpperCase(new_name) + " already exists.");
   Place place;
   try {
     place = Locate(dos_source);
   } catch (const base::Failure&) {
-    return Outcome::Refused("the directory of " + shown_source + " was not found");
+    return Outcome::Refused("The directory of " + shown_source + " was not found.");
   }
   const DirectoryNames names(ReadDirectory(place.directory).value_or(std::vector<std::string>()));
   const std::string source = Join(place.directory, names.Resolve(place.name));
   struct stat status;
   if (place.name.empty() || lstat(source.c_str(), &status) != 0) {
     if (!place.name.empty() && errno != ENOENT) return RenameFailed(errno);
-    return Outcome::Refused("the file " + shown_source + " was not found");
+    return Outcome::Refused("The file " + shown_source + " was not found.");
   }
   if (S_ISDIR(status.st_mode))
-    return Outcome::Refused(shown_source + " is a directory, not a file");
+    return Outcome::Refused(shown_source + " is a directory, not a file.");
   const std::string target = names.Resolve(new_name);
   if (names.Contains(target) || names.FindIgnoringCase(new_name)) return exists;
   base::Outcome renamed = RenameWithoutReplacing(source, Join(place.directory, target), exists);
@@ -243,19 +259,20 @@ base::Outcome FileSystem::RenameHostFile(const std::string& host_directory, cons
   struct stat status;
   if (lstat(source.c_str(), &status) != 0) {
     if (errno != ENOENT) return RenameFailed(errno);
-    return Outcome::Refused("the file " + from + " is no longer there");
+    return Outcome::Refused("The file " + from + " is no longer there.");
   }
   struct stat file;  // what the name stands for, links followed, as listed
   if (identity &&
       (stat(source.c_str(), &file) != 0 || FileIdentity{file.st_dev, file.st_ino} != *identity))
-    return Outcome::Refused("the name " + from +
-                            " no longer stands for the file that was converted");
-  if (S_ISDIR(status.st_mode)) return Outcome::Refused(from + " is a directory, not a file");
+    return Outcome::Refused("The name " + from +
+                            " no longer stands for the file that was converted.");
+  if (S_ISDIR(status.st_mode)) return Outcome::Refused(from + " is a directory, not a file.");
   // A name taken in any case, or an alias of another file, stops the rename.
   const DirectoryNames names(ReadDirectory(host_directory).value_or(std::vector<std::string>()));
   std::optional<std::string> taken = names.FindIgnoringCase(to);
   if (!taken && names.Contains(names.Resolve(to))) taken = names.Resolve(to);
-  const Outcome exists = Outcome::Refused("a file named " + taken.value_or(to) + " already exists");
+  const Outcome exists =
+      Outcome::Refused("A file named " + taken.value_or(to) + " already exists.");
   if (taken) return exists;
   Outcome renamed = RenameWithoutReplacing(source, Join(host_directory, to), exists);
   if (renamed.done()) SyncDirectory(host_directory);

@@ -62,6 +62,9 @@ struct Listing {
 // it tried.
 std::string MakeScratchDirectory(const std::vector<std::string>& parents);
 
+// Whether a directory can be listed, and if not, why not.
+enum class DirectoryAccess { kReadable, kMissing, kUnreadable };
+
 class FileSystem {
  public:
   // `current_dir`: the host directory that the empty path and bare names
@@ -88,6 +91,10 @@ class FileSystem {
   // the directory does not exist or cannot be read.
   Listing ListGedFiles(std::string_view dos_pattern) const;
 
+  // Whether the directory that `dos_path` ("" or ending in a separator)
+  // names exists and can be read.
+  DirectoryAccess AccessOf(std::string_view dos_path) const;
+
   // Writes `contents` into a new file that then takes the name `dos_name`
   // names (see NewFile). Fails with "Path not found", "Permission denied",
   // "Disk full", ...
@@ -98,7 +105,7 @@ class FileSystem {
   // matches `new_name` (or the host name it stands for) in any case stops
   // it. `new_name` must be a bare DOS name (see CheckNewName). Done when the
   // file was renamed; otherwise refused with why not, in plain words, such
-  // as "a file named FAMILY.OLD already exists". Never throws for a refusal.
+  // as "A file named FAMILY.OLD already exists.". Never throws for a refusal.
   base::Outcome Rename(std::string_view dos_source, std::string_view new_name) const;
 
   // Renames `from`, an exact host name in `host_directory`, to the exact

@@ -273,11 +273,11 @@ TEST_F(FileSystemTest, HostRenamesNeverReplaceAndFollowTheListedFile) {
     std::string refusal;
   } refused[] = {
       {"Smith Family.ged", "Smith Family.old", listed,
-       "a file named smith family.OLD already exists"},
-      {"Smith Family.ged", "OTHER.GED", listed, "a file named other.ged already exists"},
+       "A file named smith family.OLD already exists."},
+      {"Smith Family.ged", "OTHER.GED", listed, "A file named other.ged already exists."},
       {"Smith Family.ged", "new.ged", another,
-       "the name Smith Family.ged no longer stands for the file that was converted"},
-      {"gone.ged", "new.ged", std::nullopt, "the file gone.ged is no longer there"},
+       "The name Smith Family.ged no longer stands for the file that was converted."},
+      {"gone.ged", "new.ged", std::nullopt, "The file gone.ged is no longer there."},
   };
   const auto before = testkit::DirectoryTree(dir);
   for (const auto& c : refused) {

@@ -1,10 +1,12 @@
 #include "naming/result_naming.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "base/text.h"
 #include "dos/dos_names.h"
 #include "screens/key_question.h"
+#include "screens/wrapped_text.h"
 
 namespace naming {
 namespace {
@@ -17,18 +19,23 @@ void PrintAt(console::Console& console, int row, std::string_view text) {
   console.PrintLine(text);
 }
 
-// Three rows from `row` that say a rename was refused, why, and under which
-// names the two files stand now.
-void ReportRefusal(console::Console& console, int row, std::string_view name,
-                   const base::Outcome& outcome, std::string_view original, std::string_view copy) {
-  PrintAt(
-      console, row,
+// The rows from `row` on that say a rename was refused, why, and under which
+// names the two files stand now, each broken at blanks where it is longer
+// than its row. Returns the row after the last.
+int ReportRefusal(console::Console& console, int row, std::string_view name,
+                  const base::Outcome& outcome, std::string_view original, std::string_view copy) {
+  row = screens::PrintWrapped(
+      console, row, kTextColumn,
       "GEDCOM file " + std::string(name) + ".GED has been converted, but a rename was refused:");
-  PrintAt(console, row + 1, outcome.reason());
-  PrintAt(console, row + 2,
-          "The original is " + std::string(original) + ", the converted copy is " +
-              std::string(copy) + ".");
+  row = screens::PrintWrapped(console, row, kTextColumn, outcome.reason());
+  return screens::PrintWrapped(console, row, kTextColumn,
+                               "The original is " + std::string(original) +
+                                   ", the converted copy is " + std::string(copy) + ".");
 }
+
+// The row of the last question: `row`, or lower when the refusal above
+// reached it, with one free row between.
+int QuestionRow(int row, int after_refusal) { return std::max(row, after_refusal + 1); }
 
 void AskRenameQuestion(console::Console& console, std::string_view name) {
   PrintAt(console, 4, "Do you want to rename the converted file? (Y/N)");
@@ -57,21 +64,24 @@ std::string KeepTheName(console::Console& console, const screens::Heading& headi
     copy = files.RenameHostFile(chosen.directory, dos::CopyName(chosen.name), chosen.name,
                                 std::nullopt);
   screens::DrawFrame(console, heading);
+  int after = 0;
   if (!original.done()) {
-    ReportRefusal(console, 4, name, original, stem + ".GED", stem + ".MOD");
+    after = ReportRefusal(console, 4, name, original, stem + ".GED", stem + ".MOD");
   } else if (!copy.done()) {
-    ReportRefusal(console, 4, name, copy, stem + ".OLD", stem + ".MOD");
+    after = ReportRefusal(console, 4, name, copy, stem + ".OLD", stem + ".MOD");
   } else {
     PrintAt(console, 4, "GEDCOM file " + stem + ".GED has been successfully converted.");
     PrintAt(console, 5, "The original GEDCOM file has been saved as " + stem + ".OLD");
   }
-  return AskAnotherFile(console, 8);
+  return AskAnotherFile(console, QuestionRow(8, after));
 }
 
 // The typed new name `new_name` and ".ged" as the copy's new host name, or
 // why it cannot be one.
 base::Outcome RenameCopy(const dos::FileSystem& files, const dos::HostFile& chosen,
                          const std::string& new_name) {
+  // Nothing typed is refused as empty, not as the name ".ged" would be.
+  if (new_name.empty()) return dos::CheckNewName(new_name);
   const std::string target = new_name + ".ged";
   if (base::Outcome checked = dos::CheckNewName(target); checked.refused()) return checked;
   return files.RenameHostFile(chosen.directory, dos::CopyName(chosen.name), target, std::nullopt);
@@ -89,13 +99,14 @@ std::string GiveNewName(console::Console& console, const screens::Heading& headi
   console.Locate(9, kTextColumn);
   const std::string new_name = base::RemoveTrailingBlanks(NormaliseNewName(console.LineEntry()));
   const base::Outcome outcome = RenameCopy(files, chosen, new_name);
+  int after = 0;
   if (outcome.done()) {
     PrintAt(console, 11, "GEDCOM file " + stem + ".GED has been successfully converted.");
     PrintAt(console, 12, "The modified GEDCOM file has been saved as " + new_name + ".GED");
   } else {
-    ReportRefusal(console, 11, name, outcome, stem + ".GED", stem + ".MOD");
+    after = ReportRefusal(console, 11, name, outcome, stem + ".GED", stem + ".MOD");
   }
-  return AskAnotherFile(console, 15);
+  return AskAnotherFile(console, QuestionRow(15, after));
 }
 
 }  // namespace

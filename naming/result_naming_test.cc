@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
+#include <vector>
 
 #include "dos/file_system.h"
 #include "screens/frame.h"
@@ -108,11 +110,11 @@ TEST_F(ResultNamingTest, KeepTheNameRefusedSaysWhyAndWhereBothFilesStand) {
     Tree after;
   } cases[] = {
       {"an old file from an earlier run stops the first rename", "family.OLD",
-       "     a file named family.OLD already exists",
+       "     A file named family.OLD already exists.",
        "     The original is FAMILY.GED, the converted copy is FAMILY.MOD.",
        Tree{{"family.OLD", "another"}, {"FAMILY.ged", kOriginal}, {"FAMILY.mod", kConverted}}},
       {"a case twin of the original stops only the second", "family.GED",
-       "     a file named family.GED already exists",
+       "     A file named family.GED already exists.",
        "     The original is FAMILY.OLD, the converted copy is FAMILY.MOD.",
        Tree{{"family.GED", "another"}, {"FAMILY.old", kOriginal}, {"FAMILY.mod", kConverted}}},
   };
@@ -146,16 +148,35 @@ TEST_F(ResultNamingTest, NewNameGivesTheCopyTheTypedName) {
                                                          {"NEWFAM.ged", kConverted}}));
 }
 
-TEST_F(ResultNamingTest, RefusedNewNamesLeaveBothFilesAndSayWhereTheyAre) {
-  const char* typed_names[] = {"family", "", ".ged", "a\\b", "taken"};
-  for (const char* typed : typed_names) {
-    SCOPED_TRACE(typed);
+TEST_F(ResultNamingTest, RefusedNewNamesLeaveBothFilesAndSayWhyAndWhereTheyAre) {
+  const struct {
+    const char* typed;
+    std::vector<std::string> reason_rows;  // from column 6
+  } cases[] = {
+      {"family", {"A file named FAMILY.ged already exists."}},
+      {"", {"The new name is empty."}},
+      {".ged", {"A new name cannot begin with a dot."}},
+      {".", {"A new name cannot begin with a dot."}},
+      {"a\\b", {"A new name cannot hold a drive or a directory."}},
+      {"taken", {"A file named TAKEN.GED already exists."}},
+      {"my fam", {"A new name cannot hold blanks."}},
+      {"a+b",
+       {"A new name can hold only letters A to Z, digits and the signs ! # $ % & ' (",
+        ") - @ ^ _ ` { } ~"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
     testkit::WriteFile(dir_ / "TAKEN.GED", "someone else's");
-    terminal_.Type("y").Type(std::string(typed) + "\r").Type("y");
+    terminal_.Type("y").Type(std::string(c.typed) + "\r").Type("y");
     EXPECT_EQ(Run(), "Y");
     EXPECT_EQ(Row(11), "     GEDCOM file FAMILY.GED has been converted, but a rename was refused:");
-    EXPECT_NE(Row(12), "");
-    EXPECT_EQ(Row(13), "     The original is FAMILY.GED, the converted copy is FAMILY.MOD.");
+    int row = 12;
+    for (const std::string& reason : c.reason_rows) EXPECT_EQ(Row(row++), "     " + reason);
+    EXPECT_EQ(Row(row), "     The original is FAMILY.GED, the converted copy is FAMILY.MOD.");
+    // One free row, then the question: on row 15 unless the reason took more rows.
+    EXPECT_EQ(Row(row + 1), "");
+    EXPECT_EQ(Row(std::max(15, row + 2)),
+              "     Do you want to process another GEDCOM file ? (Y/N)  Y");
     EXPECT_EQ(Files(), (std::map<std::string, std::string>{{"FAMILY.ged", kOriginal},
                                                            {"FAMILY.mod", kConverted},
                                                            {"TAKEN.GED", "someone else's"}}));

@@ -86,9 +86,9 @@ class PassInTerminal : public PlacefixInTerminal {
 
   // Starts placefix (after `setting`, see StartPlacefix) and answers the
   // questions up to the chooser: continue, the mode, the long-names answer
-  // and the empty path (the test directory).
+  // and `path` (empty: the test directory).
   void StartPass(TmuxSession& session, const char* mode, const char* split,
-                 const std::string& setting = "") {
+                 const std::string& path = "", const std::string& setting = "") {
     StartPlacefix(session, "", setting);
     WaitForIntroduction(session);
     session.Press({"y"});
@@ -97,6 +97,10 @@ class PassInTerminal : public PlacefixInTerminal {
     ASSERT_TRUE(session.WaitForText(8, 6, "Do you want to automatically")) << session.Picture();
     session.Press({split});
     ASSERT_TRUE(session.WaitForText(16, 6, "e.g. C:\\PAF\\DATA")) << session.Picture();
+    if (!path.empty()) {
+      session.Type(path);
+      ASSERT_TRUE(session.WaitForText(16, 29, path.substr(0, 52))) << session.Picture();
+    }
     session.Press({"Enter"});
     ASSERT_TRUE(session.WaitForText(2, 10, "GEDCOM files found in path")) << session.Picture();
   }
@@ -151,6 +155,32 @@ TEST_F(PassInTerminal, NewNameKeepsTheOriginalAndLineFeedsStayLineFeeds) {
   EXPECT_EQ(Files(),
             (std::map<std::string, std::string>{{"family.ged", Join(kOriginal, "\n")},
                                                 {"SPLIT.ged", Join(kSplitAndAdded, "\n")}}));
+  ExpectTerminalGivenBack(session);
+}
+
+// A reason longer than its row goes on at the same column of the next row,
+// and the last question moves below it.
+TEST_F(PassInTerminal, ALongRefusalReasonIsBrokenAtABlank) {
+  Write("FAMILY.GED", Join(kOriginal, "\r\n"));
+  TmuxSession session(80, 25, directory_.path());
+  StartPass(session, "a", "n");
+  PickAndAnswer(session, "1", "y");
+  ASSERT_TRUE(
+      session.WaitForText(8, 6, "Please enter the name you wish to use for the modified file"))
+      << session.Picture();
+  session.Type("a+b");
+  session.Press({"Enter"});
+  ASSERT_TRUE(session.WaitForText(
+      12, 1, "     A new name can hold only letters A to Z, digits and the signs ! # $ % & ' ("))
+      << session.Picture();
+  EXPECT_TRUE(session.WaitForText(13, 1, "     ) - @ ^ _ ` { } ~ ")) << session.Picture();
+  EXPECT_TRUE(
+      session.WaitForText(14, 6, "The original is FAMILY.GED, the converted copy is FAMILY.MOD."))
+      << session.Picture();
+  FinishWith(session, 16, "n");
+  ExpectStatus(session, 0);
+  EXPECT_EQ(Files(), (std::map<std::string, std::string>{{"FAMILY.GED", Join(kOriginal, "\r\n")},
+                                                         {"FAMILY.mod", Join(kAdded, "\r\n")}}));
   ExpectTerminalGivenBack(session);
 }
 
@@ -242,6 +272,28 @@ int PendingInput(const std::string& tty) {
   return pending;
 }
 
+// A path far beyond the 124 characters of a DOS command line lists,
+// converts and renames like any other.
+TEST_F(PassInTerminal, ADirectoryPathOf200CharactersKeepsTheName) {
+  std::string path;
+  for (const char letter : {'a', 'b', 'c', 'd'}) path += std::string(49, letter) + "/";
+  ASSERT_EQ(path.size(), 200u);
+  Write(path + "FAMILY.GED", Join(kOriginal, "\r\n"));
+  TmuxSession session(80, 25, directory_.path());
+  StartPass(session, "a", "n", path);
+  ASSERT_TRUE(session.WaitForText(4, 1, " 1     FAMILY      ")) << session.Picture();
+  PickAndAnswer(session, "1", "n");
+  ASSERT_TRUE(session.WaitForText(4, 6, "GEDCOM file FAMILY.GED has been successfully converted."))
+      << session.Picture();
+  FinishWith(session, 8, "n");
+  ExpectStatus(session, 0);
+  const std::string deep = directory_ / path;
+  EXPECT_EQ(testkit::NamesIn(deep), (std::vector<std::string>{"FAMILY.GED", "FAMILY.old"}));
+  EXPECT_EQ(testkit::ReadFile(deep + "FAMILY.old"), Join(kOriginal, "\r\n"));
+  EXPECT_EQ(testkit::ReadFile(deep + "FAMILY.GED"), Join(kAdded, "\r\n"));
+  ExpectTerminalGivenBack(session);
+}
+
 TEST_F(PassInTerminal, ExitKeyDuringALargeConversionLeavesTheOriginalAndRenamesNothing) {
   const std::string record =
       "0 @I1@ INDI\r\n1 BIRT\r\n2 DATE Circa 1838\r\n2 PLAC Christchurch,New Zealand\r\n";
@@ -260,7 +312,7 @@ TEST_F(PassInTerminal, ExitKeyDuringALargeConversionLeavesTheOriginalAndRenamesN
   // run however fast the run is.
   session.Type("set +m");
   session.Press({"Enter"});
-  StartPass(session, "a", "n", "renice -n 19 -p $$ >/dev/null;");
+  StartPass(session, "a", "n", "", "renice -n 19 -p $$ >/dev/null;");
   const int watch = inotify_init1(IN_CLOEXEC);
   ASSERT_GE(watch, 0);
   ASSERT_GE(inotify_add_watch(watch, directory_.path().c_str(), IN_CREATE), 0);
@@ -296,7 +348,7 @@ TEST_F(PassInTerminal, AFileSizeLimitEndsInTheDiskFullReportAndLeavesNoCopy) {
   Write("BIG.mod", "an earlier copy");
   TmuxSession session(80, 25, directory_.path());
   // 64 blocks of 512 bytes; the shell's SIGXFSZ stays at its default.
-  StartPass(session, "a", "n", "ulimit -f 64;");
+  StartPass(session, "a", "n", "", "ulimit -f 64;");
   session.Press({"1"});
   ASSERT_TRUE(session.WaitFor([](const std::vector<std::string>& rows) {
     for (const std::string& row : rows) {

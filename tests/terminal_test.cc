@@ -2,11 +2,13 @@
 // introduction screen with its colours, the ways the program ends, the
 // refusal of an unfit terminal, and the shell's terminal given back each time.
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <optional>
 #include <ostream>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -130,6 +132,21 @@ TEST_F(PlacefixInTerminal, ExitKeysEndAKeyQuestionAtOnce) {
     ExpectStatus(session, 0);
     ExpectTerminalGivenBack(session);
   }
+}
+
+// A person types Escape, then 0 a good while later: the pause between the
+// two keys is input timing, far beyond a terminal's escape delay.
+TEST_F(PlacefixInTerminal, EscapeThenZeroAtTypingSpeedEndsTheProgram) {
+  TmuxSession session(80, 25, directory_.path());
+  StartPlacefix(session);
+  WaitForIntroduction(session);
+  session.Press({"y"});
+  ASSERT_TRUE(session.WaitForText(5, 6, "of the GEDCOM file? (A/D)")) << session.Picture();
+  session.Press({"Escape"});
+  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  session.Press({"0"});
+  ExpectStatus(session, 0);
+  ExpectTerminalGivenBack(session);
 }
 
 TEST_F(PlacefixInTerminal, RefusesAnUnfitTerminalAndLeavesItAlone) {
