@@ -294,6 +294,26 @@ TEST_F(PassInTerminal, ADirectoryPathOf200CharactersKeepsTheName) {
   ExpectTerminalGivenBack(session);
 }
 
+// Ends the program when a test that stops it fails half-way: continued and
+// asked to end, so that no stopped program is left behind.
+class StoppedProgramGuard {
+ public:
+  explicit StoppedProgramGuard(pid_t pid) : pid_(pid) {}
+  ~StoppedProgramGuard() {
+    std::ifstream cmdline("/proc/" + std::to_string(pid_) + "/cmdline");
+    std::string program;
+    std::getline(cmdline, program, '\0');
+    if (program != PLACEFIX_BINARY) return;  // ended, as it should have
+    kill(pid_, SIGCONT);
+    kill(pid_, SIGTERM);
+  }
+  StoppedProgramGuard(const StoppedProgramGuard&) = delete;
+  StoppedProgramGuard& operator=(const StoppedProgramGuard&) = delete;
+
+ private:
+  pid_t pid_;
+};
+
 TEST_F(PassInTerminal, ExitKeyDuringALargeConversionLeavesTheOriginalAndRenamesNothing) {
   const std::string record =
       "0 @I1@ INDI\r\n1 BIRT\r\n2 DATE Circa 1838\r\n2 PLAC Christchurch,New Zealand\r\n";
@@ -324,6 +344,7 @@ TEST_F(PassInTerminal, ExitKeyDuringALargeConversionLeavesTheOriginalAndRenamesN
   close(watch);
   ASSERT_TRUE(created) << session.Picture();
   const pid_t pid = PlacefixPid();
+  const StoppedProgramGuard guard(pid);
   ASSERT_EQ(kill(pid, SIGSTOP), 0);
   ASSERT_TRUE(WaitUntil([&] { return ProcessState(pid) == 'T'; }));
   ASSERT_LT(std::filesystem::file_size(directory_ / *created), input_size / 2)
