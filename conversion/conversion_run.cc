@@ -1,6 +1,8 @@
 #include "conversion/conversion_run.h"
 
 #include <cstddef>
+#include <cstring>
+#include <span>
 #include <string_view>
 
 #include "base/failure.h"
@@ -20,45 +22,41 @@ constexpr std::size_t kWorkBetweenCalls = std::size_t{64} << 10;
 constexpr std::size_t kLineWork = 64;
 
 constexpr std::string_view kDefaultLineEnd = "\r\n";
+constexpr std::string_view kCommas = ",,,";
 
-void ConvertPlaceLine(const RunSettings& settings, std::string& line) {
+// The transforms of a place line that keep its length, then the number of
+// commas that the insertion puts at column 8 (0 when deleting).
+std::size_t ConvertPlaceText(const RunSettings& settings, std::span<char> line) {
   if (settings.split) {
     transforms::DeleteLeadingCommas(line);
     transforms::SplitLongNames(line);
   }
-  if (settings.mode == Mode::kInsertCommas) {
-    transforms::InsertLeadingCommas(line);
-  } else {
-    transforms::DeleteLeadingCommas(line);
+  if (settings.mode == Mode::kInsertCommas)
+    return transforms::MissingLeadingCommas(std::string_view(line.data(), line.size()));
+  transforms::DeleteLeadingCommas(line);
+  return 0;
+}
+
+// Rewrites `line`, of kind `kind`, where it stands, all but the insertion:
+// returns the commas still to be put at column 8.
+std::size_t ConvertInPlace(const RunSettings& settings, transforms::LineKind kind,
+                           std::span<char> line) {
+  switch (kind) {
+    case transforms::LineKind::kPlace:
+      return ConvertPlaceText(settings, line);
+    case transforms::LineKind::kDate:
+      transforms::RewriteDateQualifiers(line);
+      return 0;
+    case transforms::LineKind::kOther:
+      break;
   }
+  return 0;
 }
 
 // Rewrites `line`, of kind `kind`, as ConvertLine does.
 void ConvertKnownLine(const RunSettings& settings, transforms::LineKind kind, std::string& line) {
-  switch (kind) {
-    case transforms::LineKind::kPlace:
-      ConvertPlaceLine(settings, line);
-      break;
-    case transforms::LineKind::kDate:
-      transforms::RewriteDateQualifiers(line);
-      break;
-    case transforms::LineKind::kOther:
-      break;
-  }
-}
-
-// Writes `line` to `output`: a place or date line converted in `working`,
-// any other line as it is.
-void WriteConverted(const RunSettings& settings, std::string_view line, std::string& working,
-                    dos::OutputFile& output) {
-  const transforms::LineKind kind = transforms::ClassifyLine(line);
-  if (kind == transforms::LineKind::kOther) {
-    output.WriteLine(line);
-    return;
-  }
-  working.assign(line);
-  ConvertKnownLine(settings, kind, working);
-  output.WriteLine(working);
+  const std::size_t commas = ConvertInPlace(settings, kind, line);
+  if (commas > 0) line.insert(transforms::kPlaceHeadLength, kCommas.substr(0, commas));
 }
 
 // Calls `between_lines` after every kWorkBetweenCalls of work.
@@ -66,8 +64,8 @@ class Pacer {
  public:
   explicit Pacer(const std::function<void()>& between_lines) : between_lines_(between_lines) {}
 
-  void After(std::string_view line) {
-    work_ += line.size() + kLineWork;
+  void After(std::size_t line_size) {
+    work_ += line_size + kLineWork;
     if (work_ < kWorkBetweenCalls) return;
     work_ = 0;
     if (between_lines_) between_lines_();
@@ -78,41 +76,146 @@ class Pacer {
   std::size_t work_ = 0;
 };
 
+// Counts the lines and notes the changed ones.
+class SummaryKeeper {
+ public:
+  // The line just read is the next line.
+  std::int64_t NextLine() { return ++summary_.lines; }
+  // A line of kind `kind`, numbered `number`, read as `read`, is written as
+  // `head` followed by `tail`.
+  void Converted(transforms::LineKind kind, std::int64_t number, std::string_view read,
+                 std::string_view head, std::string_view tail) {
+    if (head.size() + tail.size() == read.size() && read.starts_with(head) &&
+        read.substr(head.size()) == tail)
+      return;
+    ++(kind == transforms::LineKind::kPlace ? summary_.places_changed : summary_.dates_changed);
+    if (summary_.first_changed.size() < RunSummary::kFirstChangedKept)
+      summary_.first_changed.push_back({number, std::string(read), std::string(head) += tail});
+  }
+  RunSummary Take() { return std::move(summary_); }
+
+ private:
+  RunSummary summary_;
+};
+
+// Converts the lines of one run into `output`.
+class LineConverter {
+ public:
+  LineConverter(const RunSettings& settings, dos::OutputFile& output, std::string_view line_end,
+                const std::function<void()>& between_lines)
+      : settings_(settings), output_(output), line_end_(line_end), pacer_(between_lines) {
+    working_.reserve(dos::kLongestText + kCommas.size());
+    read_.reserve(dos::kLongestText);
+  }
+
+  // One line read by the line reader, not the last.
+  void ConvertReadLine(std::string_view line) {
+    const std::int64_t number = summary_.NextLine();
+    const transforms::LineKind kind = transforms::ClassifyLine(line);
+    if (kind == transforms::LineKind::kOther) {
+      output_.WriteLine(line);
+    } else {
+      working_.assign(line);
+      ConvertKnownLine(settings_, kind, working_);
+      summary_.Converted(kind, number, line, working_, "");
+      output_.WriteLine(working_);
+    }
+    pacer_.After(line.size());
+  }
+
+  // The lines that follow as long as they stand in the buffer as they are,
+  // converted there; the unchanged bytes between insertions go out as they
+  // stand, line ends included.
+  void ConvertOrdinaryLines(dos::InputFile& input) {
+    std::span<char> line;
+    if (!input.TakeOrdinaryLine(line_end_, line)) return;
+    const char* unwritten = line.data();
+    const char* end = nullptr;
+    do {
+      end = line.data() + line.size() + line_end_.size();
+      const std::size_t commas = ConvertOrdinaryLine(line);
+      if (commas > 0) {
+        const char* text = line.data() + transforms::kPlaceHeadLength;
+        output_.WriteBytes(std::string_view(unwritten, static_cast<std::size_t>(text - unwritten)));
+        output_.WriteBytes(kCommas.substr(0, commas));
+        unwritten = text;
+      }
+      pacer_.After(line.size());
+    } while (input.TakeOrdinaryLine(line_end_, line));
+    output_.WriteBytes(std::string_view(unwritten, static_cast<std::size_t>(end - unwritten)));
+  }
+
+  // The last line, as it was read.
+  void WriteLastLine(std::string_view line) {
+    summary_.NextLine();
+    output_.WriteLine(line);
+  }
+
+  RunSummary TakeSummary() { return summary_.Take(); }
+
+ private:
+  // Rewrites `line` where it stands, all but the insertion: returns the
+  // commas still to be put at column 8.
+  std::size_t ConvertOrdinaryLine(std::span<char> line) {
+    const std::int64_t number = summary_.NextLine();
+    const transforms::LineKind kind =
+        transforms::ClassifyLine(std::string_view(line.data(), line.size()));
+    if (kind == transforms::LineKind::kOther) return 0;
+    read_.assign(line.data(), line.size());
+    const std::size_t commas = ConvertInPlace(settings_, kind, line);
+    const std::string_view text(line.data(), line.size());
+    const std::size_t head = commas > 0 ? transforms::kPlaceHeadLength : text.size();
+    working_.assign(text.substr(0, head)).append(kCommas.substr(0, commas));
+    summary_.Converted(kind, number, read_, working_, text.substr(head));
+    return commas;
+  }
+
+  const RunSettings& settings_;
+  dos::OutputFile& output_;
+  std::string_view line_end_;
+  Pacer pacer_;
+  SummaryKeeper summary_;
+  std::string working_;  // a line being converted, or the head of one
+  std::string read_;     // a line as read, while it is converted where it stands
+};
+
 }  // namespace
 
 void ConvertLine(const RunSettings& settings, std::string& line) {
   ConvertKnownLine(settings, transforms::ClassifyLine(line), line);
 }
 
-void RunConversion(const RunSettings& settings, const std::string& input_path,
-                   const std::string& output_path, const std::function<void()>& between_lines,
-                   const std::optional<dos::FileIdentity>& expected_input) {
+RunSummary RunConversion(const RunSettings& settings, const std::string& input_path,
+                         const std::string& output_path, const std::function<void()>& between_lines,
+                         const std::optional<dos::FileIdentity>& expected_input) {
   // 1-2. The input, and its first line before the output exists, so that an
   // empty or unreadable input leaves no output behind. A file put under the
   // listed name since is not the file the user chose.
   dos::InputFile input(input_path);
   if (expected_input && input.identity() != *expected_input)
     throw base::Failure("File not found", "opening " + input_path);
+  input.set_while_reading(between_lines);
   std::string_view line = input.ReadLineView();
   // 3. The output, ending its lines as the input's first line ends, with
   // the input's permissions.
   dos::OutputFile output(output_path);
   output.set_permissions(input.permissions());
-  const std::string_view line_end = input.first_line_end();
-  output.set_line_end(line_end.empty() ? kDefaultLineEnd : line_end);
+  output.set_while_writing(between_lines);
+  const std::string_view first_line_end = input.first_line_end();
+  const std::string_view line_end = first_line_end.empty() ? kDefaultLineEnd : first_line_end;
+  output.set_line_end(line_end);
   // 4. Every line but the last is converted.
-  std::string working;
-  working.reserve(dos::kLongestText + 3);
-  Pacer pacer(between_lines);
+  LineConverter converter(settings, output, line_end, between_lines);
   while (!input.AtEnd()) {
-    WriteConverted(settings, line, working, output);
-    pacer.After(line);
+    converter.ConvertReadLine(line);
+    converter.ConvertOrdinaryLines(input);
     line = input.ReadLineView();
   }
   // 5-6. The last line as it was read.
-  output.WriteLine(line);
+  converter.WriteLastLine(line);
   input.Close();
   output.Close();
+  return converter.TakeSummary();
 }
 
 }  // namespace conversion

@@ -3,9 +3,11 @@
 #ifndef PLACEFIX_CONVERSION_CONVERSION_RUN_H_
 #define PLACEFIX_CONVERSION_CONVERSION_RUN_H_
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "dos/host_file.h"
 
@@ -18,6 +20,25 @@ enum class Mode { kInsertCommas, kDeleteCommas };
 struct RunSettings {
   Mode mode = Mode::kInsertCommas;
   bool split = false;  // split long place names first
+};
+
+// A line that the run changed, numbered from 1, as read and as written
+// (without line ends).
+struct ChangedLine {
+  std::int64_t number = 0;
+  std::string read;
+  std::string written;
+};
+
+// What a run did: the lines of the input (the last one included), the place
+// and date lines whose text it changed (a different line end aside; the last
+// line never counts), and the first kFirstChangedKept of the changed lines.
+struct RunSummary {
+  static constexpr std::size_t kFirstChangedKept = 4;
+  std::int64_t lines = 0;
+  std::int64_t places_changed = 0;
+  std::int64_t dates_changed = 0;
+  std::vector<ChangedLine> first_changed;
 };
 
 // Rewrites one line that is not the file's last, by its kind: a place line
@@ -33,9 +54,14 @@ void ConvertLine(const RunSettings& settings, std::string& line);
 // whatever stood at `output_path` then stays as it was. When
 // `expected_input` is given, `input_path` must name that file, or the run
 // fails with "File not found". Fails with base::Failure.
-void RunConversion(const RunSettings& settings, const std::string& input_path,
-                   const std::string& output_path, const std::function<void()>& between_lines,
-                   const std::optional<dos::FileIdentity>& expected_input = std::nullopt);
+//
+// Lines that stand in the read buffer as they are, ended as the output's
+// lines end, are converted where they stand and go out in long stretches;
+// every other line, and the last, goes through the line reader one by one.
+// Both ways write the same bytes.
+RunSummary RunConversion(const RunSettings& settings, const std::string& input_path,
+                         const std::string& output_path, const std::function<void()>& between_lines,
+                         const std::optional<dos::FileIdentity>& expected_input = std::nullopt);
 
 }  // namespace conversion
 

@@ -15,6 +15,8 @@ namespace dos {
 namespace {
 
 constexpr int kTemporaryNameTries = 100;
+// The written bytes handed to the disk at a time.
+constexpr std::uint64_t kWriteBackSize = std::uint64_t{8} << 20;
 constexpr char kNameCharacters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 
 // A hidden name beside `final_path` that is not likely taken:
@@ -78,7 +80,20 @@ void NewFile::Write(const char* data, std::size_t size) {
     if (put == 0) FailWriting(ENOSPC);
     data += put;
     size -= static_cast<std::size_t>(put);
+    written_ += static_cast<std::uint64_t>(put);
   }
+  if (written_ - written_back_ >= kWriteBackSize) {
+    // Only a request: the writing goes on meanwhile, and whatever fails
+    // here the sync at the end reports.
+    ::sync_file_range(fd_, static_cast<off_t>(written_back_),
+                      static_cast<off_t>(written_ - written_back_), SYNC_FILE_RANGE_WRITE);
+    written_back_ = written_;
+  }
+}
+
+void NewFile::SyncData() {
+  if (fd_ < 0) throw base::Failure("Bad file name or number");
+  if (::fdatasync(fd_) != 0) FailWriting(errno);
 }
 
 void NewFile::Commit(const std::optional<Permissions>& permissions) {

@@ -8,6 +8,7 @@
 #define PLACEFIX_DOS_NEW_FILE_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -27,8 +28,12 @@ class NewFile {
   NewFile(const NewFile&) = delete;
   NewFile& operator=(const NewFile&) = delete;
 
-  // Writes all `size` bytes. Fails with "Disk full", ...
+  // Writes all `size` bytes, and every few MiB has the system start writing
+  // them to the disk, so that a sync at the end finds little left to do.
+  // Fails with "Disk full", ...
   void Write(const char* data, std::size_t size);
+  // Waits until the data written is on disk.
+  void SyncData();
   // Gives the file `permissions` (its group only where the user may set
   // it), or else those a new file gets; syncs it to disk, closes it and
   // renames it to the final name, then syncs the directory.
@@ -45,6 +50,8 @@ class NewFile {
   std::string temporary_path_;
   int fd_ = -1;
   bool committed_ = false;
+  std::uint64_t written_ = 0;       // bytes written so far
+  std::uint64_t written_back_ = 0;  // of which the disk was asked to take
 };
 
 // The directory part of a host path ("." when it has none).

@@ -125,16 +125,18 @@ std::size_t ReadSomeAt(int fd, char* into, std::size_t size, std::uint64_t offse
 }  // namespace
 
 InputFile::InputFile(const std::string& host_path, std::size_t read_size)
-    : path_(host_path),
-      read_size_(std::max(read_size, kSmallestRead)),
-      // A line that is kept is never longer than kLongestText; at most
-      // kSmallestRead bytes are ever left unread before a read.
-      // kBlock more bytes let the search read a whole block at the end.
-      buffer_(std::make_unique<char[]>(kLongestText + kSmallestRead + read_size_ + kBlock)) {
+    : path_(host_path), read_size_(std::max(read_size, kSmallestRead)) {
   OpenRegularFile(host_path);
   try {
+    // A block has room in front for a line kept from the block before (at
+    // most kLongestText, or the first few bytes of the file); kBlock more
+    // bytes behind let the search read a whole block at the end.
+    reader_ = std::make_unique<ReadAhead>(
+        [this](char* into, std::size_t size) { return ReadSome(fd_, into, size, path_); },
+        read_size_, kLongestText + kWideTextStart, kBlock);
     Start();
   } catch (...) {
+    reader_.reset();
     ::close(fd_);
     throw;
   }
@@ -171,7 +173,7 @@ void InputFile::OpenRegularFile(const std::string& host_path) {
 void InputFile::Start() {
   while (end_ < kWideTextStart && Refill()) {
   }
-  const std::string_view encoding = WideEncoding(std::string_view(buffer_.get(), end_));
+  const std::string_view encoding = WideEncoding(std::string_view(data_, end_));
   if (!encoding.empty())
     throw base::Failure("File is " + std::string(encoding) + " text, not supported",
                         "reading " + path_);
@@ -179,43 +181,48 @@ void InputFile::Start() {
 }
 
 InputFile::~InputFile() {
+  reader_.reset();  // before the file it reads is closed
   if (fd_ >= 0) ::close(fd_);
 }
 
-// Reads more bytes behind those read so far. The line being read, then the
-// bytes not yet looked at, move to the front of the buffer first; all other
-// bytes are let go.
+// Takes in the next block that the reader has read. The line being read,
+// then the bytes not yet looked at, go in front of it; the block before is
+// let go.
 bool InputFile::Refill() {
   if (data_ended_) return false;
+  if (while_reading_) while_reading_();
+  const ReadAhead::Block block = reader_->Next(while_reading_);
   const std::size_t kept = line_to_ - line_from_;
   const std::size_t unread = end_ - next_;
-  std::memmove(buffer_.get(), buffer_.get() + line_from_, kept);
-  std::memmove(buffer_.get() + kept, buffer_.get() + next_, unread);
+  char* data = block.buffer + kLongestText + kWideTextStart - kept - unread;
+  if (kept > 0) std::memcpy(data, data_ + line_from_, kept);
+  if (unread > 0) std::memcpy(data + kept, data_ + next_, unread);
+  if (block_buffer_ != nullptr) reader_->GiveBack(block_buffer_);
+  block_buffer_ = block.buffer;
+  data_ = data;
   line_from_ = 0;
   line_to_ = next_ = kept;
-  end_ = kept + unread;
+  end_ = kept + unread + block.size;
   block_ = kNoBlock;  // the bytes have moved
-  const std::size_t got = ReadSome(fd_, buffer_.get() + end_, read_size_, path_);
-  end_ += got;
-  bytes_read_ += got;
-  data_ended_ = got == 0;
+  bytes_read_ += block.size;
+  data_ended_ = block.size == 0;
   return !data_ended_;
 }
 
-// The position of the first special byte from next_ on, or end_. The bits
+// The position of the first special byte from `from` on, or end_. The bits
 // of one block are kept from call to call, so that the lines of a block
 // are found without searching the block again.
-std::size_t InputFile::NextSpecial() {
-  std::size_t base = next_;
-  const std::size_t offset = next_ - block_;  // huge when next_ < block_
+std::size_t InputFile::NextSpecial(std::size_t from) {
+  std::size_t base = from;
+  const std::size_t offset = from - block_;  // huge when from < block_
   if (offset < kBlock) {
     const std::uint64_t ahead = block_specials_ >> offset;
-    if (ahead != 0) return next_ + static_cast<std::size_t>(__builtin_ctzll(ahead));
+    if (ahead != 0) return from + static_cast<std::size_t>(__builtin_ctzll(ahead));
     base = block_ + kBlock;
   }
   for (; base < end_; base += kBlock) {
     block_ = base;
-    block_specials_ = SpecialBits(buffer_.get() + base);
+    block_specials_ = SpecialBits(data_ + base);
     // Bytes from end_ on are not data (the buffer has kBlock bytes of slack).
     if (end_ - base < kBlock) block_specials_ &= (std::uint64_t{1} << (end_ - base)) - 1;
     if (block_specials_ != 0)
@@ -228,10 +235,10 @@ std::size_t InputFile::NextSpecial() {
 bool InputFile::PeekPastNulBytes(char& next) {
   for (;;) {
     if (next_ == end_ && !Refill()) return false;
-    if (buffer_[next_] != '\0') break;
+    if (data_[next_] != '\0') break;
     ++next_;
   }
-  next = buffer_[next_];
+  next = data_[next_];
   return true;
 }
 
@@ -255,7 +262,7 @@ bool InputFile::OnlyPaddingFollows() {
   const std::uint64_t offset = bytes_read_ - (end_ - next_);
   if (offset <= data_known_at_) return false;
   for (std::size_t i = next_; i < end_; ++i) {
-    if (!IsPadding(buffer_[i])) {
+    if (!IsPadding(data_[i])) {
       data_known_at_ = offset + (i - next_);
       return false;
     }
@@ -265,8 +272,10 @@ bool InputFile::OnlyPaddingFollows() {
 
 bool InputFile::OnlyPaddingInFileFrom(std::uint64_t offset) {
   char ahead[4096];
+  constexpr std::uint64_t kBetweenCalls = std::uint64_t{1} << 20;
   for (std::size_t got; (got = ReadSomeAt(fd_, ahead, sizeof ahead, offset, path_)) > 0;
        offset += got) {
+    if (while_reading_ && offset % kBetweenCalls < got) while_reading_();
     for (std::size_t i = 0; i < got; ++i) {
       if (!IsPadding(ahead[i])) {
         data_known_at_ = offset + i;
@@ -282,10 +291,10 @@ std::string_view InputFile::ReadLineView() {
   if (ended_) throw base::Failure("Input past end of file");
   line_from_ = line_to_ = next_;
   for (;;) {
-    const char* unread = buffer_.get() + next_;
-    const std::size_t count = NextSpecial() - next_;
+    const char* unread = data_ + next_;
+    const std::size_t count = NextSpecial(next_) - next_;
     // Behind a NUL byte the line's characters move up to close the gap.
-    if (line_to_ != next_) std::memmove(buffer_.get() + line_to_, unread, count);
+    if (line_to_ != next_) std::memmove(data_ + line_to_, unread, count);
     line_to_ += count;
     next_ += count;
     if (line_to_ - line_from_ > kLongestText) throw base::Failure("Out of string space");
@@ -294,14 +303,14 @@ std::string_view InputFile::ReadLineView() {
       ended_ = true;  // the last line, without line end
       break;
     }
-    const char c = buffer_[next_++];
+    const char c = data_[next_++];
     if (c == '\0') continue;
     if (c == kEndOfFile) {
       if (OnlyPaddingFollows()) {
         ended_ = true;
         break;
       }
-      buffer_[line_to_++] = c;  // an ordinary character of the line
+      data_[line_to_++] = c;  // an ordinary character of the line
       continue;
     }
     TakeLineEnd(c);
@@ -309,7 +318,7 @@ std::string_view InputFile::ReadLineView() {
     break;
   }
   first_line_read_ = true;
-  return std::string_view(buffer_.get() + line_from_, line_to_ - line_from_);
+  return std::string_view(data_ + line_from_, line_to_ - line_from_);
 }
 
 // After `end`, a CR or an LF just taken: a CR takes an LF right behind it
@@ -327,8 +336,25 @@ void InputFile::TakeLineEnd(char end) {
   if (!first_line_read_) first_line_end_ = line_end;
 }
 
+bool InputFile::TakeOrdinaryLine(std::string_view line_end, std::span<char>& line) {
+  if (ended_ || fd_ < 0) return false;
+  const std::size_t end = NextSpecial(next_);
+  // Its line end and the byte behind it must have been read.
+  const std::size_t after = end + line_end.size();
+  if (after >= end_ || end - next_ > kLongestText) return false;
+  if (data_[end] != line_end[0] || (line_end.size() == 2 && data_[end + 1] != line_end[1]))
+    return false;
+  // Behind it the next line begins, and a lone CR stays alone.
+  const char next = data_[after];
+  if (next == '\0' || next == kEndOfFile || (line_end == "\r" && next == '\n')) return false;
+  line = std::span<char>(data_ + next_, end - next_);
+  next_ = line_from_ = line_to_ = after;
+  return true;
+}
+
 void InputFile::Close() {
   CheckOpen();
+  reader_.reset();
   const int fd = fd_;
   fd_ = -1;
   if (::close(fd) != 0) FailWithErrno(errno);
@@ -343,7 +369,8 @@ void InputFile::FailClosed() { throw base::Failure(kClosedFile); }
 OutputFile::OutputFile(const std::string& host_path, std::size_t buffer_size)
     : file_(std::make_unique<NewFile>(host_path)),
       capacity_(std::max<std::size_t>(buffer_size, 1)),
-      buffer_(std::make_unique<char[]>(capacity_ + 2)) {}
+      writer_(std::make_unique<WriteBehind>(*file_, capacity_ + 2)),
+      buffer_(writer_->FreeBuffer(nullptr)) {}
 
 OutputFile::~OutputFile() = default;
 
@@ -363,24 +390,28 @@ void OutputFile::WriteLineInParts(std::string_view text) {
 void OutputFile::Put(const char* data, std::size_t size) {
   while (size > capacity_ - used_) {
     const std::size_t room = capacity_ - used_;
-    std::memcpy(buffer_.get() + used_, data, room);
+    std::memcpy(buffer_ + used_, data, room);
     used_ += room;
     data += room;
     size -= room;
     Flush();
   }
-  std::memcpy(buffer_.get() + used_, data, size);
+  std::memcpy(buffer_ + used_, data, size);
   used_ += size;
 }
 
 void OutputFile::Flush() {
-  file_->Write(buffer_.get(), used_);
+  writer_->Write(buffer_, used_);
   used_ = 0;
+  buffer_ = writer_->FreeBuffer(while_writing_);
 }
 
 void OutputFile::Close() {
   CheckOpen();
-  Flush();
+  writer_->Write(buffer_, used_);
+  used_ = 0;
+  writer_->Finish(while_writing_);
+  writer_.reset();
   file_->Commit(permissions_);
   file_.reset();
 }

@@ -6,11 +6,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
+#include "dos/background_io.h"
 #include "dos/host_file.h"
 #include "dos/new_file.h"
 
@@ -24,8 +27,8 @@ inline constexpr std::size_t kLongestText = 32767;
 // bytes and line ends follows it (the padding DOS editors leave), and is an
 // ordinary character otherwise; the last line needs no line end. Bytes pass
 // unchanged otherwise, whatever the code page (UTF-8 with or without its
-// byte-order mark included). The file is read in large blocks and a line is
-// handed out where it lies in the block.
+// byte-order mark included). The file is read in large blocks by a thread
+// that reads ahead, and a line is handed out where it lies in the block.
 class InputFile {
  public:
   static constexpr std::size_t kReadSize = std::size_t{1} << 20;
@@ -52,6 +55,18 @@ class InputFile {
   std::string_view ReadLineView();
   // The same as a text of its own.
   std::string ReadLine() { return std::string(ReadLineView()); }
+  // Takes the next line as ReadLineView would, but only when it stands in
+  // the buffer as it is, ended by `line_end` ("\r\n", "\r" or "\n"), and
+  // another line follows it for sure: no NUL byte or byte 26 in it or right
+  // behind it, no other line end, not too long, all of it read. Gives the
+  // characters where they stand (the caller may rewrite them) and skips the
+  // line end. Otherwise takes nothing and returns false; ReadLineView then
+  // reads the line by all the rules. Only after the first line.
+  bool TakeOrdinaryLine(std::string_view line_end, std::span<char>& line);
+  // Called before each block of the file is taken in and every few
+  // milliseconds while the reading waits, also inside a long line or a long
+  // run of bytes that are dropped; it may throw to end the reading.
+  void set_while_reading(std::function<void()> call) { while_reading_ = std::move(call); }
   // The line end of the first line: "\r\n", "\r" or "\n"; "" before the
   // first line is read and when it ends with the file.
   std::string_view first_line_end() const { return first_line_end_; }
@@ -68,7 +83,7 @@ class InputFile {
   bool OnlyPaddingInFileFrom(std::uint64_t offset);
   void Start();
   bool Refill();
-  std::size_t NextSpecial();
+  std::size_t NextSpecial(std::size_t from);
   bool PeekPastNulBytes(char& next);
   void TakeLineEnd(char end);
   void FindWhetherEnded();
@@ -78,8 +93,13 @@ class InputFile {
   std::string path_;  // for messages
   int fd_ = -1;
   std::size_t read_size_;
-  std::unique_ptr<char[]> buffer_;  // room for a line kept and one read
-  // The bytes read are [0, end_); the unread ones begin at next_. The line
+  std::function<void()> while_reading_;
+  std::unique_ptr<ReadAhead> reader_;
+  // The block of the file being read; data_ points into it, at the line
+  // kept from the block before, then the block's own bytes.
+  char* block_buffer_ = nullptr;
+  char* data_ = nullptr;
+  // The bytes read are data_[0, end_); the unread ones begin at next_. The line
   // being read stands at [line_from_, line_to_), its NUL bytes removed.
   std::size_t next_ = 0;
   std::size_t end_ = 0;
@@ -104,7 +124,8 @@ class InputFile {
 
 // Writes lines into a NewFile: the file takes the name `host_path` only once
 // Close has put all of it on disk; until then, and for good when the run
-// ends early, whatever stood at that name stays as it was.
+// ends early, whatever stood at that name stays as it was. A thread of its
+// own writes each full buffer while the next one is filled.
 class OutputFile {
  public:
   static constexpr std::size_t kBufferSize = std::size_t{1} << 20;
@@ -127,13 +148,21 @@ class OutputFile {
     if (file_ && text.size() + line_end_size_ <= capacity_ - used_) {
       // Most lines fit in the buffer. The line end goes in as two bytes
       // whatever its length, into the slack behind the buffer if need be.
-      std::memcpy(buffer_.get() + used_, text.data(), text.size());
-      std::memcpy(buffer_.get() + used_ + text.size(), line_end_, 2);
+      std::memcpy(buffer_ + used_, text.data(), text.size());
+      std::memcpy(buffer_ + used_ + text.size(), line_end_, 2);
       used_ += text.size() + line_end_size_;
     } else {
       WriteLineInParts(text);
     }
   }
+  // Writes `bytes` as they are, line ends included.
+  void WriteBytes(std::string_view bytes) {
+    CheckOpen();
+    Put(bytes.data(), bytes.size());
+  }
+  // Called every few milliseconds while the writing waits for the disk; it
+  // may throw to end the writing.
+  void set_while_writing(std::function<void()> call) { while_writing_ = std::move(call); }
   // The permissions the file gets on Close, such as those of the file it is
   // a copy of; by default those of any new file.
   void set_permissions(const Permissions& permissions) { permissions_ = permissions; }
@@ -150,7 +179,9 @@ class OutputFile {
   std::unique_ptr<NewFile> file_;  // null once closed
   std::optional<Permissions> permissions_;
   std::size_t capacity_;
-  std::unique_ptr<char[]> buffer_;  // capacity_ bytes and two of slack
+  std::function<void()> while_writing_;
+  std::unique_ptr<WriteBehind> writer_;  // writes into file_
+  char* buffer_;                         // capacity_ bytes and two of slack
   std::size_t used_ = 0;
   char line_end_[2] = {'\r', '\n'};
   std::size_t line_end_size_ = 2;

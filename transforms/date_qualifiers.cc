@@ -97,17 +97,17 @@ Qualifiers FindQualifiers(std::string_view line) {
 
 #endif
 
-void WriteOver(std::string& line, std::size_t at, std::string_view text) {
-  if (at != std::string_view::npos) line.replace(at, text.size(), text);
+void WriteOver(std::span<char> line, std::size_t at, std::string_view text) {
+  if (at != std::string_view::npos) std::memcpy(line.data() + at, text.data(), text.size());
 }
 
 }  // namespace
 
-void RewriteDateQualifiers(std::string& line) {
+void RewriteDateQualifiers(std::span<char> line) {
   // The searches are meant for the line as it was before any rewrite: one
   // pass over it finds all three. Their occurrences never overlap, since no
   // end of one searched text is the beginning of another.
-  const Qualifiers found = FindQualifiers(line);
+  const Qualifiers found = FindQualifiers(std::string_view(line.data(), line.size()));
   WriteOver(line, found.pre_hyphen, kBefore);
   WriteOver(line, found.pre_blank, kBefore);
   WriteOver(line, found.circa, kAbout);

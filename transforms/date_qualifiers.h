@@ -3,6 +3,7 @@
 #ifndef PLACEFIX_TRANSFORMS_DATE_QUALIFIERS_H_
 #define PLACEFIX_TRANSFORMS_DATE_QUALIFIERS_H_
 
+#include <span>
 #include <string>
 
 namespace transforms {
@@ -12,7 +13,10 @@ namespace transforms {
 // any mixture of upper and lower case, anywhere in the line (level and tag
 // included, also inside a longer word), searched in the line as it was
 // before any of them. Later occurrences stay. The length never changes.
-void RewriteDateQualifiers(std::string& line);
+void RewriteDateQualifiers(std::span<char> line);
+inline void RewriteDateQualifiers(std::string& line) {
+  RewriteDateQualifiers(std::span<char>(line));
+}
 
 }  // namespace transforms
 

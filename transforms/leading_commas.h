@@ -4,24 +4,36 @@
 //
 // Both work on a place line whose head (level, blank, "PLAC", blank) fills
 // columns 1 to 7; the place text begins at column 8. A line of 6 characters
-// or fewer is left alone.
+// or fewer is left alone. Each has one form for a text and one for the
+// characters of a line where they stand, such as in a buffer of the file.
 #ifndef PLACEFIX_TRANSFORMS_LEADING_COMMAS_H_
 #define PLACEFIX_TRANSFORMS_LEADING_COMMAS_H_
 
+#include <cstddef>
+#include <span>
 #include <string>
+#include <string_view>
 
 namespace transforms {
 
-// Counts the commas from column 8 up to the next-to-last column (the last
-// character is never counted) and, while fewer than 3, puts one more comma
-// at column 8. The line grows by 3 minus that count, or not at all.
+// The place text begins behind these characters.
+inline constexpr std::size_t kPlaceHeadLength = 7;
+
+// How many commas InsertLeadingCommas puts at column 8 of `line`: 3 minus
+// the commas from column 8 up to the next-to-last column (the last character
+// is never counted), or 0.
+std::size_t MissingLeadingCommas(std::string_view line);
+
+// Puts MissingLeadingCommas(line) commas at column 8; the line grows by as
+// many characters.
 void InsertLeadingCommas(std::string& line);
 
 // Removes the run of commas that leads the place text, then the run of
 // blanks that leads what remains, and pads the line with one blank at its end
 // for every character removed. The length never changes. A comma behind the
 // first of those blanks stays.
-void DeleteLeadingCommas(std::string& line);
+void DeleteLeadingCommas(std::span<char> line);
+inline void DeleteLeadingCommas(std::string& line) { DeleteLeadingCommas(std::span<char>(line)); }
 
 }  // namespace transforms
 

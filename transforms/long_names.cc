@@ -15,7 +15,7 @@ constexpr long kMostCommasBefore = 2;  // at most 3 commas, for 4 levels
 // The columns of a line read one by one; any length.
 class ColumnsOneByOne {
  public:
-  explicit ColumnsOneByOne(const std::string& line) : column_(line.data() - 1) {}
+  explicit ColumnsOneByOne(std::span<const char> line) : column_(line.data() - 1) {}
 
   // The last column from `last` down to `first` holding a comma, or 0.
   long LastComma(long first, long last) const {
@@ -41,8 +41,9 @@ class ColumnsByMask {
  public:
   static constexpr long kLastColumn = kFirstPlaceColumn + kMaskWidth - 1;
 
-  explicit ColumnsByMask(const std::string& line)
-      : masks_(FindCommasAndBlanks(std::string_view(line).substr(kFirstPlaceColumn - 1))) {}
+  explicit ColumnsByMask(std::span<const char> line)
+      : masks_(FindCommasAndBlanks(
+            std::string_view(line.data(), line.size()).substr(kFirstPlaceColumn - 1))) {}
 
   long LastComma(long first, long last) const {
     const std::uint64_t found = masks_.commas & Columns(first, last);
@@ -75,7 +76,7 @@ class ColumnsByMask {
 // columns a window has passed are never looked at again, so a comma written
 // needs no change to `columns`.
 template <typename Columns>
-void ScanByWindows(std::string& line, const Columns& columns) {
+void ScanByWindows(std::span<char> line, const Columns& columns) {
   long levels = 0;
   // The window [last - 16, last] lies in columns 9 to the end.
   for (long last = static_cast<long>(line.size()); last - kFieldWidth > kFirstPlaceColumn;) {
@@ -93,7 +94,7 @@ void ScanByWindows(std::string& line, const Columns& columns) {
 
 }  // namespace
 
-void SplitLongNames(std::string& line) {
+void SplitLongNames(std::span<char> line) {
   const long length = static_cast<long>(line.size());
   // Columns 9 to the end hold no part long enough to cut.
   if (length - kFirstPlaceColumn <= kFieldWidth) return;

@@ -3,6 +3,7 @@
 #ifndef PLACEFIX_TRANSFORMS_LONG_NAMES_H_
 #define PLACEFIX_TRANSFORMS_LONG_NAMES_H_
 
+#include <span>
 #include <string>
 
 namespace transforms {
@@ -16,7 +17,9 @@ namespace transforms {
 // next-to-last already hold more than 2 commas; the scan stops once 3 commas
 // have been passed or written, or at a long part without a usable blank. The
 // length never changes and only blanks change, into commas.
-void SplitLongNames(std::string& line);
+// The same for the characters of a line where they stand.
+void SplitLongNames(std::span<char> line);
+inline void SplitLongNames(std::string& line) { SplitLongNames(std::span<char>(line)); }
 
 }  // namespace transforms
 

@@ -1,0 +1,209 @@
+#include "dos/background_io.h"
+
+#include <pthread.h>
+#include <signal.h>
+
+#include <chrono>
+#include <system_error>
+
+namespace dos {
+namespace {
+
+// How long the program's thread waits at a time before it calls its
+// WhileWaiting: well within the time in which a key is to take effect.
+constexpr std::chrono::milliseconds kWaitSlice{5};
+
+constexpr std::size_t kReadBuffers = 4;   // one being converted, three read ahead
+constexpr std::size_t kWriteBuffers = 3;  // one being filled, two being written
+
+// Waits until `ready` holds, calling `while_waiting` every kWaitSlice with
+// the lock let go.
+template <typename Ready>
+void WaitUntil(std::unique_lock<std::mutex>& lock, std::condition_variable& changed, Ready ready,
+               const WhileWaiting& while_waiting) {
+  while (!changed.wait_for(lock, kWaitSlice, ready)) {
+    if (!while_waiting) continue;
+    lock.unlock();
+    while_waiting();
+    lock.lock();
+  }
+}
+
+// A thread that runs `body` with every signal blocked, so that signals meant
+// for the program reach its own thread, which handles them.
+std::thread ThreadWithoutSignals(std::function<void()> body) {
+  sigset_t all, old;
+  sigfillset(&all);
+  pthread_sigmask(SIG_SETMASK, &all, &old);
+  try {
+    std::thread thread(std::move(body));
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    return thread;
+  } catch (...) {
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    throw;
+  }
+}
+
+std::vector<std::unique_ptr<char[]>> Buffers(std::size_t count, std::size_t size,
+                                             std::deque<char*>& free) {
+  std::vector<std::unique_ptr<char[]>> buffers;
+  for (std::size_t i = 0; i < count; ++i) {
+    buffers.push_back(std::make_unique_for_overwrite<char[]>(size));
+    free.push_back(buffers.back().get());
+  }
+  return buffers;
+}
+
+}  // namespace
+
+ReadAhead::ReadAhead(ReadFunction read, std::size_t read_size, std::size_t front, std::size_t slack)
+    : read_(std::move(read)),
+      read_size_(read_size),
+      front_(front),
+      buffers_(Buffers(kReadBuffers, front + read_size + slack, free_)),
+      thread_(ThreadWithoutSignals([this] { ReadBlocks(); })) {}
+
+ReadAhead::~ReadAhead() {
+  {
+    const std::lock_guard lock(mutex_);
+    stop_ = true;
+  }
+  changed_.notify_all();
+  thread_.join();
+}
+
+// Reads into every free buffer in turn until the data ends, a read fails or
+// the reading is stopped.
+void ReadAhead::ReadBlocks() {
+  for (;;) {
+    Read read;
+    {
+      std::unique_lock lock(mutex_);
+      changed_.wait(lock, [this] { return stop_ || !free_.empty(); });
+      if (stop_) return;
+      read.block.buffer = free_.front();
+      free_.pop_front();
+    }
+    try {
+      read.block.size = read_(read.block.buffer + front_, read_size_);
+    } catch (...) {
+      read.failure = std::current_exception();
+    }
+    const bool last = read.failure || read.block.size == 0;
+    {
+      const std::lock_guard lock(mutex_);
+      read_blocks_.push_back(std::move(read));
+    }
+    changed_.notify_all();
+    if (last) return;
+  }
+}
+
+ReadAhead::Block ReadAhead::Next(const WhileWaiting& while_waiting) {
+  std::unique_lock lock(mutex_);
+  WaitUntil(
+      lock, changed_, [this] { return !read_blocks_.empty(); }, while_waiting);
+  Read read = std::move(read_blocks_.front());
+  read_blocks_.pop_front();
+  if (read.failure) std::rethrow_exception(read.failure);
+  return read.block;
+}
+
+void ReadAhead::GiveBack(char* buffer) {
+  {
+    const std::lock_guard lock(mutex_);
+    free_.push_back(buffer);
+  }
+  changed_.notify_all();
+}
+
+WriteBehind::WriteBehind(NewFile& file, std::size_t buffer_size)
+    : file_(file),
+      buffers_(Buffers(kWriteBuffers, buffer_size, free_)),
+      thread_(ThreadWithoutSignals([this] { WriteBuffers(); })) {}
+
+WriteBehind::~WriteBehind() {
+  {
+    const std::lock_guard lock(mutex_);
+    stop_ = true;
+  }
+  changed_.notify_all();
+  thread_.join();
+}
+
+// Writes what is given in order and, once asked to finish, syncs. After a
+// failure nothing more is written; the buffers still come back.
+void WriteBehind::WriteBuffers() {
+  for (;;) {
+    Pending pending{};
+    bool failed = false;
+    {
+      std::unique_lock lock(mutex_);
+      changed_.wait(lock, [this] { return stop_ || finish_ || !pending_.empty(); });
+      if (stop_) return;
+      if (pending_.empty()) break;  // finishing, and all is written
+      pending = pending_.front();
+      pending_.pop_front();
+      failed = failure_ != nullptr;
+    }
+    std::exception_ptr failure;
+    try {
+      if (!failed) file_.Write(pending.buffer, pending.size);
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    {
+      const std::lock_guard lock(mutex_);
+      if (failure) failure_ = failure;
+      free_.push_back(pending.buffer);
+    }
+    changed_.notify_all();
+  }
+  std::exception_ptr failure;
+  try {
+    file_.SyncData();
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  {
+    const std::lock_guard lock(mutex_);
+    if (failure && !failure_) failure_ = failure;
+    finished_ = true;
+  }
+  changed_.notify_all();
+}
+
+void WriteBehind::ThrowAnyFailure() {
+  if (failure_) std::rethrow_exception(failure_);
+}
+
+char* WriteBehind::FreeBuffer(const WhileWaiting& while_waiting) {
+  std::unique_lock lock(mutex_);
+  WaitUntil(
+      lock, changed_, [this] { return failure_ || !free_.empty(); }, while_waiting);
+  ThrowAnyFailure();
+  char* buffer = free_.front();
+  free_.pop_front();
+  return buffer;
+}
+
+void WriteBehind::Write(char* buffer, std::size_t size) {
+  {
+    const std::lock_guard lock(mutex_);
+    ThrowAnyFailure();
+    pending_.push_back({buffer, size});
+  }
+  changed_.notify_all();
+}
+
+void WriteBehind::Finish(const WhileWaiting& while_waiting) {
+  std::unique_lock lock(mutex_);
+  finish_ = true;
+  changed_.notify_all();
+  WaitUntil(
+      lock, changed_, [this] { return finished_; }, while_waiting);
+  ThrowAnyFailure();
+}
+
+}  // namespace dos

@@ -1,0 +1,109 @@
+// Reading ahead and writing behind, each in a thread of its own, so that the
+// program works on one buffer of a file while the next is read and the last
+// is written. Both hand whole buffers over, never copy them, and stop and
+// join their thread when they are destroyed. A failure in the thread travels
+// to the program's thread, which throws it at its next call.
+#ifndef PLACEFIX_DOS_BACKGROUND_IO_H_
+#define PLACEFIX_DOS_BACKGROUND_IO_H_
+
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "dos/new_file.h"
+
+namespace dos {
+
+// Called while the program's thread waits for the other one, every few
+// milliseconds; it may throw to end the wait (the exit key). May be empty.
+using WhileWaiting = std::function<void()>;
+
+// Reads a file block after block with `read`, which reads up to the size it
+// is given into the place it is given and returns the bytes read (0 at the
+// end of data) or throws.
+class ReadAhead {
+ public:
+  using ReadFunction = std::function<std::size_t(char* into, std::size_t size)>;
+  // Every buffer has `front` bytes of room before the `read_size` bytes it
+  // is read into, and `slack` bytes behind them.
+  ReadAhead(ReadFunction read, std::size_t read_size, std::size_t front, std::size_t slack);
+  ~ReadAhead();
+  ReadAhead(const ReadAhead&) = delete;
+  ReadAhead& operator=(const ReadAhead&) = delete;
+
+  struct Block {
+    char* buffer = nullptr;  // the data stands from buffer + front on
+    std::size_t size = 0;    // 0: the end of data
+  };
+  // The next block of the file, in order. Throws the read's failure.
+  Block Next(const WhileWaiting& while_waiting);
+  // Lets the buffer of a block taken by Next be read into again.
+  void GiveBack(char* buffer);
+
+ private:
+  struct Read {
+    Block block;
+    std::exception_ptr failure;
+  };
+  void ReadBlocks();
+
+  ReadFunction read_;
+  std::size_t read_size_;
+  std::size_t front_;
+  std::deque<char*> free_;  // before buffers_, which fill it
+  std::vector<std::unique_ptr<char[]>> buffers_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<Read> read_blocks_;
+  bool stop_ = false;
+  std::thread thread_;  // last: it starts once all the rest stands
+};
+
+// Writes buffers into `file` in the order given, then syncs its data.
+class WriteBehind {
+ public:
+  // Buffers of `buffer_size` bytes.
+  WriteBehind(NewFile& file, std::size_t buffer_size);
+  // Drops what is not written yet.
+  ~WriteBehind();
+  WriteBehind(const WriteBehind&) = delete;
+  WriteBehind& operator=(const WriteBehind&) = delete;
+
+  // A buffer to fill, once one is free. Throws an earlier write's failure.
+  char* FreeBuffer(const WhileWaiting& while_waiting);
+  // Has the first `size` bytes of `buffer`, one of FreeBuffer's, written.
+  void Write(char* buffer, std::size_t size);
+  // Waits until everything given is written and its data is on disk.
+  // Throws the failure of any write or of the sync.
+  void Finish(const WhileWaiting& while_waiting);
+
+ private:
+  struct Pending {
+    char* buffer;
+    std::size_t size;
+  };
+  void WriteBuffers();
+  void ThrowAnyFailure();
+
+  NewFile& file_;
+  std::deque<char*> free_;  // before buffers_, which fill it
+  std::vector<std::unique_ptr<char[]>> buffers_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<Pending> pending_;
+  std::exception_ptr failure_;
+  bool finish_ = false;
+  bool finished_ = false;
+  bool stop_ = false;
+  std::thread thread_;  // last: it starts once all the rest stands
+};
+
+}  // namespace dos
+
+#endif  // PLACEFIX_DOS_BACKGROUND_IO_H_
