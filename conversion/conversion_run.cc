@@ -155,19 +155,44 @@ class LineConverter {
 
  private:
   // Rewrites `line` where it stands, all but the insertion: returns the
-  // commas still to be put at column 8.
+  // commas still to be put at column 8. The line as read is kept aside only
+  // when a rewrite in place may change it.
   std::size_t ConvertOrdinaryLine(std::span<char> line) {
     const std::int64_t number = summary_.NextLine();
-    const transforms::LineKind kind =
-        transforms::ClassifyLine(std::string_view(line.data(), line.size()));
-    if (kind == transforms::LineKind::kOther) return 0;
-    read_.assign(line.data(), line.size());
-    const std::size_t commas = ConvertInPlace(settings_, kind, line);
     const std::string_view text(line.data(), line.size());
+    switch (transforms::ClassifyLine(text)) {
+      case transforms::LineKind::kPlace:
+        return ConvertPlaceLine(number, line);
+      case transforms::LineKind::kDate:
+        ConvertDateLine(number, line);
+        return 0;
+      case transforms::LineKind::kOther:
+        break;
+    }
+    return 0;
+  }
+
+  std::size_t ConvertPlaceLine(std::int64_t number, std::span<char> line) {
+    const std::string_view text(line.data(), line.size());
+    const bool may_change = transforms::DeletionMayChange(text) ||
+                            (settings_.split && transforms::SplitMayChange(text));
+    if (may_change) read_.assign(text);
+    const std::size_t commas = ConvertPlaceText(settings_, line);
+    if (!may_change && commas == 0) return 0;
     const std::size_t head = commas > 0 ? transforms::kPlaceHeadLength : text.size();
     working_.assign(text.substr(0, head)).append(kCommas.substr(0, commas));
-    summary_.Converted(kind, number, read_, working_, text.substr(head));
+    summary_.Converted(transforms::LineKind::kPlace, number, may_change ? read_ : text, working_,
+                       text.substr(head));
     return commas;
+  }
+
+  void ConvertDateLine(std::int64_t number, std::span<char> line) {
+    const std::string_view text(line.data(), line.size());
+    const transforms::DateQualifiers found = transforms::FindDateQualifiers(text);
+    if (!found.Any()) return;
+    read_.assign(text);
+    transforms::WriteDateQualifiers(line, found);
+    summary_.Converted(transforms::LineKind::kDate, number, read_, text, "");
   }
 
   const RunSettings& settings_;

@@ -25,9 +25,9 @@ constexpr std::size_t kSmallestRead = 4;  // enough for any byte-order mark
 constexpr std::size_t kWideTextStart = 8;
 constexpr const char* kClosedFile = "Bad file name or number";
 
-// The buffer is searched for special bytes in blocks of this many bytes, a
-// bit for each byte.
-constexpr std::size_t kBlock = 64;
+// The buffer is searched for special bytes in blocks of InputFile::kBlock
+// bytes, a bit for each byte.
+constexpr std::size_t kBlock = InputFile::kBlock;
 
 #if defined(__SSE2__)
 
@@ -334,22 +334,6 @@ void InputFile::TakeLineEnd(char end) {
     }
   }
   if (!first_line_read_) first_line_end_ = line_end;
-}
-
-bool InputFile::TakeOrdinaryLine(std::string_view line_end, std::span<char>& line) {
-  if (ended_ || fd_ < 0) return false;
-  const std::size_t end = NextSpecial(next_);
-  // Its line end and the byte behind it must have been read.
-  const std::size_t after = end + line_end.size();
-  if (after >= end_ || end - next_ > kLongestText) return false;
-  if (data_[end] != line_end[0] || (line_end.size() == 2 && data_[end + 1] != line_end[1]))
-    return false;
-  // Behind it the next line begins, and a lone CR stays alone.
-  const char next = data_[after];
-  if (next == '\0' || next == kEndOfFile || (line_end == "\r" && next == '\n')) return false;
-  line = std::span<char>(data_ + next_, end - next_);
-  next_ = line_from_ = line_to_ = after;
-  return true;
 }
 
 void InputFile::Close() {

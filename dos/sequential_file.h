@@ -32,6 +32,8 @@ inline constexpr std::size_t kLongestText = 32767;
 class InputFile {
  public:
   static constexpr std::size_t kReadSize = std::size_t{1} << 20;
+  // The buffer is searched for special bytes in blocks of this many bytes.
+  static constexpr std::size_t kBlock = 64;
 
   // Opens `host_path`, which must name a regular file (a FIFO or a device
   // is never opened: "Path/File access error"). Fails with "File not
@@ -62,7 +64,21 @@ class InputFile {
   // characters where they stand (the caller may rewrite them) and skips the
   // line end. Otherwise takes nothing and returns false; ReadLineView then
   // reads the line by all the rules. Only after the first line.
-  bool TakeOrdinaryLine(std::string_view line_end, std::span<char>& line);
+  bool TakeOrdinaryLine(std::string_view line_end, std::span<char>& line) {
+    if (ended_ || fd_ < 0) return false;
+    const std::size_t end = NextSpecialInline(next_);
+    // Its line end and the byte behind it must have been read.
+    const std::size_t after = end + line_end.size();
+    if (after >= end_ || end - next_ > kLongestText) return false;
+    if (data_[end] != line_end[0] || (line_end.size() == 2 && data_[end + 1] != line_end[1]))
+      return false;
+    // Behind it the next line begins, and a lone CR stays alone.
+    const char next = data_[after];
+    if (next == '\0' || next == '\x1a' || (line_end == "\r" && next == '\n')) return false;
+    line = std::span<char>(data_ + next_, end - next_);
+    next_ = line_from_ = line_to_ = after;
+    return true;
+  }
   // Called before each block of the file is taken in and every few
   // milliseconds while the reading waits, also inside a long line or a long
   // run of bytes that are dropped; it may throw to end the reading.
@@ -84,6 +100,15 @@ class InputFile {
   void Start();
   bool Refill();
   std::size_t NextSpecial(std::size_t from);
+  // The same, the block searched last looked at here.
+  std::size_t NextSpecialInline(std::size_t from) {
+    const std::size_t offset = from - block_;  // huge when from < block_
+    if (offset < kBlock) {
+      const std::uint64_t ahead = block_specials_ >> offset;
+      if (ahead != 0) return from + static_cast<std::size_t>(__builtin_ctzll(ahead));
+    }
+    return NextSpecial(from);
+  }
   bool PeekPastNulBytes(char& next);
   void TakeLineEnd(char end);
   void FindWhetherEnded();

@@ -27,15 +27,8 @@ bool StartsWithIgnoringCase(std::string_view line, std::size_t at, std::string_v
   return true;
 }
 
-// Where the first occurrence of each searched text begins.
-struct Qualifiers {
-  std::size_t pre_hyphen = std::string_view::npos;  // "PRE-"
-  std::size_t pre_blank = std::string_view::npos;   // "PRE "
-  std::size_t circa = std::string_view::npos;       // "CIRCA"
-};
-
 // Notes the qualifiers that begin at `at` unless an earlier one was found.
-void CheckCandidate(std::string_view line, std::size_t at, Qualifiers& found) {
+void CheckCandidate(std::string_view line, std::size_t at, DateQualifiers& found) {
   constexpr auto kAbsent = std::string_view::npos;
   if (found.pre_hyphen == kAbsent && StartsWithIgnoringCase(line, at, "PRE-"))
     found.pre_hyphen = at;
@@ -60,8 +53,8 @@ unsigned Candidates(const char* bytes) {
 // The three searches in one pass over the line, kChunk bytes at a time; the
 // last chunk overlaps the one before it, or is copied out when the line is
 // shorter than a chunk.
-Qualifiers FindQualifiers(std::string_view line) {
-  Qualifiers found;
+DateQualifiers FindQualifiers(std::string_view line) {
+  DateQualifiers found;
   auto check = [&](unsigned candidates, std::size_t chunk) {
     for (; candidates != 0; candidates &= candidates - 1) {
       CheckCandidate(line, chunk + static_cast<std::size_t>(__builtin_ctz(candidates)), found);
@@ -86,8 +79,8 @@ Qualifiers FindQualifiers(std::string_view line) {
 #else
 
 // The three searches in one pass over the line.
-Qualifiers FindQualifiers(std::string_view line) {
-  Qualifiers found;
+DateQualifiers FindQualifiers(std::string_view line) {
+  DateQualifiers found;
   for (std::size_t at = 0; at < line.size(); ++at) {
     const char c = UpperCase(line[at]);
     if (c == 'P' || c == 'C') CheckCandidate(line, at, found);
@@ -107,7 +100,12 @@ void RewriteDateQualifiers(std::span<char> line) {
   // The searches are meant for the line as it was before any rewrite: one
   // pass over it finds all three. Their occurrences never overlap, since no
   // end of one searched text is the beginning of another.
-  const Qualifiers found = FindQualifiers(std::string_view(line.data(), line.size()));
+  WriteDateQualifiers(line, FindDateQualifiers(std::string_view(line.data(), line.size())));
+}
+
+DateQualifiers FindDateQualifiers(std::string_view line) { return FindQualifiers(line); }
+
+void WriteDateQualifiers(std::span<char> line, const DateQualifiers& found) {
   WriteOver(line, found.pre_hyphen, kBefore);
   WriteOver(line, found.pre_blank, kBefore);
   WriteOver(line, found.circa, kAbout);

@@ -3,10 +3,26 @@
 #ifndef PLACEFIX_TRANSFORMS_DATE_QUALIFIERS_H_
 #define PLACEFIX_TRANSFORMS_DATE_QUALIFIERS_H_
 
+#include <cstddef>
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace transforms {
+
+// Where the first occurrence of each searched text begins in a line.
+struct DateQualifiers {
+  std::size_t pre_hyphen = std::string_view::npos;  // "PRE-"
+  std::size_t pre_blank = std::string_view::npos;   // "PRE "
+  std::size_t circa = std::string_view::npos;       // "CIRCA"
+
+  // Whether any was found: then the rewrite changes the line, since each
+  // replacement begins with another letter than the text it replaces.
+  bool Any() const {
+    return pre_hyphen != std::string_view::npos || pre_blank != std::string_view::npos ||
+           circa != std::string_view::npos;
+  }
+};
 
 // Writes "BEF " over the first "PRE-", then "BEF " over the first "PRE ",
 // then "ABT  " (two blanks) over the first "CIRCA" of the line, each found in
@@ -14,6 +30,9 @@ namespace transforms {
 // included, also inside a longer word), searched in the line as it was
 // before any of them. Later occurrences stay. The length never changes.
 void RewriteDateQualifiers(std::span<char> line);
+// The same in two steps: the searches, then the rewrites of what they found.
+DateQualifiers FindDateQualifiers(std::string_view line);
+void WriteDateQualifiers(std::span<char> line, const DateQualifiers& found);
 inline void RewriteDateQualifiers(std::string& line) {
   RewriteDateQualifiers(std::span<char>(line));
 }

@@ -38,8 +38,13 @@ void InsertLeadingCommas(std::string& line) {
   std::memset(text, ',', added);
 }
 
+bool DeletionMayChange(std::string_view line) {
+  return line.size() > kPlaceHeadLength &&
+         (line[kPlaceHeadLength] == ',' || line[kPlaceHeadLength] == ' ');
+}
+
 void DeleteLeadingCommas(std::span<char> line) {
-  if (line.size() <= kShortestLine) return;
+  if (!DeletionMayChange(std::string_view(line.data(), line.size()))) return;
   // Removing one character at column 8 and appending a blank, repeated, is
   // the same as moving the rest left by the whole run at once. When only
   // blanks remain behind the commas the blank run takes all of them, which

@@ -33,6 +33,9 @@ void InsertLeadingCommas(std::string& line);
 // for every character removed. The length never changes. A comma behind the
 // first of those blanks stays.
 void DeleteLeadingCommas(std::span<char> line);
+// False when DeleteLeadingCommas leaves `line` as it is for sure: a line of 7
+// characters or fewer, or one whose column 8 holds neither comma nor blank.
+bool DeletionMayChange(std::string_view line);
 inline void DeleteLeadingCommas(std::string& line) { DeleteLeadingCommas(std::span<char>(line)); }
 
 }  // namespace transforms

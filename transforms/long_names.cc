@@ -94,10 +94,13 @@ void ScanByWindows(std::span<char> line, const Columns& columns) {
 
 }  // namespace
 
+bool SplitMayChange(std::string_view line) {
+  return static_cast<long>(line.size()) - kFirstPlaceColumn > kFieldWidth;
+}
+
 void SplitLongNames(std::span<char> line) {
   const long length = static_cast<long>(line.size());
-  // Columns 9 to the end hold no part long enough to cut.
-  if (length - kFirstPlaceColumn <= kFieldWidth) return;
+  if (!SplitMayChange(std::string_view(line.data(), line.size()))) return;
   // A line that already has its three commas in columns 8 to the
   // next-to-last one stays as it is.
   const std::string_view counted(line.data() + kFirstPlaceColumn - 1,

@@ -5,6 +5,7 @@
 
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace transforms {
 
@@ -20,6 +21,9 @@ namespace transforms {
 // The same for the characters of a line where they stand.
 void SplitLongNames(std::span<char> line);
 inline void SplitLongNames(std::string& line) { SplitLongNames(std::span<char>(line)); }
+// False when SplitLongNames leaves `line` as it is for sure: columns 9 to
+// its end hold no part long enough to cut.
+bool SplitMayChange(std::string_view line);
 
 }  // namespace transforms
 
