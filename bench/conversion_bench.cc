@@ -1,11 +1,14 @@
-// Speed and memory of the conversion run on a generated family file of more
-// than 100 MB, beside a plain copy of the same file with the same buffer
-// sizes, and of the line conversion alone.
+// Speed and memory of the conversion run on a generated family file of 400
+// MB (--family_mib=N for another size), beside a plain copy of the same file
+// with the same buffer sizes, and of the line conversion alone.
+// --write_family_file=PATH writes the file only, for timing the program as a
+// whole process (bench/pass_driver.cc).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +16,7 @@
 #include <fstream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "conversion/conversion_run.h"
@@ -21,7 +25,7 @@
 
 namespace {
 
-constexpr std::uint64_t kFileSize = std::uint64_t{100} << 20;
+std::uint64_t family_file_size = std::uint64_t{400} << 20;
 
 // A small deterministic generator, so that every run measures the same file.
 class Random {
@@ -110,7 +114,7 @@ void AppendFamily(std::string& out, Random& random, std::uint32_t id) {
   AppendEvent(out, random, "MARR");
 }
 
-// Writes a family file of at least kFileSize bytes to `path`, a few hundred
+// Writes a family file of at least family_file_size bytes to `path`, a few hundred
 // records at a time.
 void GenerateFamilyFile(const std::string& path) {
   std::FILE* file = std::fopen(path.c_str(), "wb");
@@ -118,7 +122,7 @@ void GenerateFamilyFile(const std::string& path) {
   Random random;
   std::string chunk = "0 HEAD\r\n1 SOUR PLACEFIX-BENCH\r\n1 GEDC\r\n2 VERS 5.5\r\n1 CHAR ANSEL\r\n";
   std::uint64_t written = 0;
-  for (std::uint32_t id = 1; written < kFileSize; ++id) {
+  for (std::uint32_t id = 1; written < family_file_size; ++id) {
     AppendIndividual(chunk, random, id);
     if (id % 2 == 0) AppendFamily(chunk, random, id / 2);
     if (chunk.size() > (1 << 16)) {
@@ -211,6 +215,36 @@ void BM_RunConversion(benchmark::State& state, const BenchFiles* files,
                                             (static_cast<double>(files->size()) / (1 << 20));
 }
 
+// The program's path, beside `cat f > g; sync g` in the same iteration:
+// both write a file that did not exist, the run through NewFile as the
+// program does, and both sync it. Reports the run's time and its ratio to
+// the copy's.
+void BM_ProgramPath(benchmark::State& state, const BenchFiles* files,
+                    conversion::RunSettings settings) {
+  using Clock = std::chrono::steady_clock;
+  const std::string copy = files->output() + ".copy";
+  double run_seconds = 0, copy_seconds = 0, peak = 0;
+  for (auto _ : state) {
+    std::filesystem::remove(copy);
+    std::filesystem::remove(files->output());
+    const auto copy_start = Clock::now();
+    PlainCopy(files->input(), copy, true);
+    const auto run_start = Clock::now();
+    ResetPeakMemory();
+    conversion::RunConversion(settings, files->input(), files->output(), [] {});
+    const auto run_end = Clock::now();
+    peak = std::max(peak, PeakMemoryKiB());
+    const double run = std::chrono::duration<double>(run_end - run_start).count();
+    state.SetIterationTime(run);
+    run_seconds += run;
+    copy_seconds += std::chrono::duration<double>(run_start - copy_start).count();
+  }
+  std::filesystem::remove(copy);
+  ReportBytesAndMemory(state, files->size(), peak);
+  state.counters["copy_ms"] = copy_seconds * 1000 / static_cast<double>(state.iterations());
+  state.counters["ratio_to_copy"] = run_seconds / copy_seconds;
+}
+
 // The line layer alone: every line read, and every line read and written
 // back unchanged.
 void BM_ReadLines(benchmark::State& state, const BenchFiles* files) {
@@ -258,7 +292,22 @@ void BM_ConvertLine(benchmark::State& state, const BenchFiles* files) {
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  std::vector<char*> unknown;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view argument = argv[i];
+    if (argument.starts_with("--family_mib=")) {
+      family_file_size = std::strtoull(argv[i] + 13, nullptr, 10) << 20;
+    } else if (argument.starts_with("--write_family_file=")) {
+      GenerateFamilyFile(argv[i] + 20);
+      return 0;
+    } else {
+      unknown.push_back(argv[i]);
+    }
+  }
+  if (!unknown.empty()) {
+    std::fprintf(stderr, "unknown argument: %s\n", unknown.front());
+    return 1;
+  }
   const BenchFiles files;
   // The run syncs its output to disk before it returns; so does the copy it
   // is measured against. The copy without the sync shows the rest.
@@ -279,6 +328,18 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark(name.c_str(), BM_RunConversion, &files, settings)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
+  }
+  for (const conversion::RunSettings settings :
+       {conversion::RunSettings{conversion::Mode::kInsertCommas, false},
+        conversion::RunSettings{conversion::Mode::kInsertCommas, true},
+        conversion::RunSettings{conversion::Mode::kDeleteCommas, false},
+        conversion::RunSettings{conversion::Mode::kDeleteCommas, true}}) {
+    const std::string name = std::string("ProgramPath/mode:") +
+                             (settings.mode == conversion::Mode::kInsertCommas ? "A" : "D") +
+                             "/split:" + (settings.split ? "Y" : "N");
+    benchmark::RegisterBenchmark(name.c_str(), BM_ProgramPath, &files, settings)
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime();
   }
   benchmark::RegisterBenchmark("ReadLines", BM_ReadLines, &files)
       ->Unit(benchmark::kMillisecond)

@@ -92,6 +92,17 @@ class SummaryKeeper {
     if (summary_.first_changed.size() < RunSummary::kFirstChangedKept)
       summary_.first_changed.push_back({number, std::string(read), std::string(head) += tail});
   }
+  // The place line numbered `number`, `text` as read, gets `commas` at
+  // column 8, and nothing else changes.
+  void Inserted(std::int64_t number, std::string_view text, std::string_view commas) {
+    ++summary_.places_changed;
+    if (summary_.first_changed.size() < RunSummary::kFirstChangedKept) {
+      const std::string_view head = text.substr(0, transforms::kPlaceHeadLength);
+      summary_.first_changed.push_back(
+          {number, std::string(text),
+           std::string(head) += std::string(commas) += text.substr(head.size())});
+    }
+  }
   RunSummary Take() { return std::move(summary_); }
 
  private:
@@ -176,13 +187,18 @@ class LineConverter {
     const std::string_view text(line.data(), line.size());
     const bool may_change = transforms::DeletionMayChange(text) ||
                             (settings_.split && transforms::SplitMayChange(text));
-    if (may_change) read_.assign(text);
+    if (!may_change) {
+      // Only the insertion can change the line, and then it makes it longer.
+      const std::size_t commas =
+          settings_.mode == Mode::kInsertCommas ? transforms::MissingLeadingCommas(text) : 0;
+      if (commas > 0) summary_.Inserted(number, text, kCommas.substr(0, commas));
+      return commas;
+    }
+    read_.assign(text);
     const std::size_t commas = ConvertPlaceText(settings_, line);
-    if (!may_change && commas == 0) return 0;
     const std::size_t head = commas > 0 ? transforms::kPlaceHeadLength : text.size();
     working_.assign(text.substr(0, head)).append(kCommas.substr(0, commas));
-    summary_.Converted(transforms::LineKind::kPlace, number, may_change ? read_ : text, working_,
-                       text.substr(head));
+    summary_.Converted(transforms::LineKind::kPlace, number, read_, working_, text.substr(head));
     return commas;
   }
 
@@ -212,18 +228,19 @@ void ConvertLine(const RunSettings& settings, std::string& line) {
 
 RunSummary RunConversion(const RunSettings& settings, const std::string& input_path,
                          const std::string& output_path, const std::function<void()>& between_lines,
-                         const std::optional<dos::FileIdentity>& expected_input) {
+                         const std::optional<dos::FileIdentity>& expected_input,
+                         const RunTuning& tuning) {
   // 1-2. The input, and its first line before the output exists, so that an
   // empty or unreadable input leaves no output behind. A file put under the
   // listed name since is not the file the user chose.
-  dos::InputFile input(input_path);
+  dos::InputFile input(input_path, tuning.read_size);
   if (expected_input && input.identity() != *expected_input)
     throw base::Failure("File not found", "opening " + input_path);
   input.set_while_reading(between_lines);
   std::string_view line = input.ReadLineView();
   // 3. The output, ending its lines as the input's first line ends, with
   // the input's permissions.
-  dos::OutputFile output(output_path);
+  dos::OutputFile output(output_path, tuning.write_size);
   output.set_permissions(input.permissions());
   output.set_while_writing(between_lines);
   const std::string_view first_line_end = input.first_line_end();
@@ -233,7 +250,7 @@ RunSummary RunConversion(const RunSettings& settings, const std::string& input_p
   LineConverter converter(settings, output, line_end, between_lines);
   while (!input.AtEnd()) {
     converter.ConvertReadLine(line);
-    converter.ConvertOrdinaryLines(input);
+    if (!tuning.line_by_line) converter.ConvertOrdinaryLines(input);
     line = input.ReadLineView();
   }
   // 5-6. The last line as it was read.

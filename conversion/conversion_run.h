@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "dos/host_file.h"
+#include "dos/sequential_file.h"
 
 namespace conversion {
 
@@ -41,6 +42,13 @@ struct RunSummary {
   std::vector<ChangedLine> first_changed;
 };
 
+// How a run reads and writes; the same bytes come out whatever it says.
+struct RunTuning {
+  std::size_t read_size = dos::InputFile::kReadSize;      // bytes per read of the input
+  std::size_t write_size = dos::OutputFile::kBufferSize;  // bytes per write of the copy
+  bool line_by_line = false;                              // every line through the line reader
+};
+
 // Rewrites one line that is not the file's last, by its kind: a place line
 // loses its leading commas and has its long names split when `split`, then
 // gets leading commas (kInsertCommas) or loses them (kDeleteCommas); a date line
@@ -61,7 +69,8 @@ void ConvertLine(const RunSettings& settings, std::string& line);
 // Both ways write the same bytes.
 RunSummary RunConversion(const RunSettings& settings, const std::string& input_path,
                          const std::string& output_path, const std::function<void()>& between_lines,
-                         const std::optional<dos::FileIdentity>& expected_input = std::nullopt);
+                         const std::optional<dos::FileIdentity>& expected_input = std::nullopt,
+                         const RunTuning& tuning = {});
 
 }  // namespace conversion
 

@@ -404,5 +404,103 @@ TEST(ConversionRunTest, AnEndBetweenLinesLeavesTheInputUntouched) {
   EXPECT_EQ(testkit::NamesIn(dir.path()), std::vector<std::string>{"FAMILY.ged"});
 }
 
+// How a run ended: the copy, or the failure; and its summary.
+struct Ending {
+  std::string failure;
+  std::string copy;  // "(none)" when no copy stands
+  RunSummary summary;
+};
+
+Ending RunWith(const RunSettings& settings, const RunTuning& tuning, const std::string& in,
+               const std::string& out) {
+  Ending ending;
+  try {
+    ending.summary = RunConversion(
+        settings, in, out, [] {}, std::nullopt, tuning);
+  } catch (const base::Failure& failure) {
+    ending.failure = failure.what();
+  }
+  ending.copy = testkit::FileExists(out) ? ReadFile(out) : "(none)";
+  return ending;
+}
+
+void ExpectSameEnding(const Ending& got, const Ending& expected) {
+  EXPECT_EQ(got.failure, expected.failure);
+  EXPECT_EQ(got.copy, expected.copy);
+  EXPECT_EQ(got.summary.lines, expected.summary.lines);
+  EXPECT_EQ(got.summary.places_changed, expected.summary.places_changed);
+  EXPECT_EQ(got.summary.dates_changed, expected.summary.dates_changed);
+  ASSERT_EQ(got.summary.first_changed.size(), expected.summary.first_changed.size());
+  for (std::size_t i = 0; i < got.summary.first_changed.size(); ++i) {
+    EXPECT_EQ(got.summary.first_changed[i].number, expected.summary.first_changed[i].number);
+    EXPECT_EQ(got.summary.first_changed[i].read, expected.summary.first_changed[i].read);
+    EXPECT_EQ(got.summary.first_changed[i].written, expected.summary.first_changed[i].written);
+  }
+}
+
+// Inputs at the edges of the reading rules, where the usual run hands lines
+// over to the line reader.
+std::vector<std::string> EdgeInputs() {
+  const std::string place = "2 PLAC Frampton on Severn Gloucestershire";
+  const std::string date = "2 DATE Circa 1850";
+  const std::string longest = "2 PLAC ,a" + std::string(32767 - 9, 'x');
+  return {
+      "",
+      place,
+      Lines({"0 HEAD", place, date, place}),
+      Lines({"0 HEAD", place, date}, "\n") + Lines({place, date}, "\r") + Lines({place, date}),
+      Lines({"0 HEAD", place}, "\r") + "\n" + place + "\r\r\n" + date,
+      "0 HEAD\r" + "\0\0\n"s + place + "\r\0\n" + date + "\r\n\0" + place + "\r\n",
+      Lines({"0 HEAD", "2 PL\0AC x", place, "2 DATE \x1a pre 1850", place + "\x1a\x1a"}),
+      Lines({"0 HEAD", place, date}) + "\x1a\r\n\x1a\0",
+      Lines({"0 HEAD", place}) + "\x1a" + date + "\r\n",
+      Lines({"0 HEAD", longest, date, longest + "y", date}),
+      Lines({"0 HEAD", date, longest}),
+      Lines({"0 HEAD", std::string(40000, 'z'), place}),
+      Lines({"0 HEAD", "", "2 PLAC", "2 PLAC ", "2 PLAC ,", "2 PLAC    ", "2 DATE", place, ""}),
+      Lines({"0 HEAD", place, place, place, date, date, date, place}) + "\0\0\0",
+  };
+}
+
+TEST(ConversionRunTest, TheUsualRunEndsAsTheLineByLineRun) {
+  ScopedTempDir dir;
+  const std::vector<std::string> inputs = EdgeInputs();
+  for (std::size_t i = 0; i < inputs.size(); ++i) {
+    WriteFile(dir / "IN.ged", inputs[i]);
+    for (const RunSettings settings :
+         {RunSettings{Mode::kInsertCommas, false}, RunSettings{Mode::kInsertCommas, true},
+          RunSettings{Mode::kDeleteCommas, false}, RunSettings{Mode::kDeleteCommas, true}}) {
+      for (const std::size_t read_size : {std::size_t{7}, std::size_t{1} << 20}) {
+        SCOPED_TRACE(testing::Message() << "input " << i << ", split " << settings.split
+                                        << ", read size " << read_size);
+        RunTuning tuning;
+        tuning.read_size = read_size;
+        tuning.write_size = read_size + 3;
+        RunTuning line_by_line = tuning;
+        line_by_line.line_by_line = true;
+        const Ending expected = RunWith(settings, line_by_line, dir / "IN.ged", dir / "ONE.mod");
+        ExpectSameEnding(RunWith(settings, tuning, dir / "IN.ged", dir / "IN.mod"), expected);
+      }
+    }
+  }
+}
+
+TEST(ConversionRunTest, ALongRunOfDroppedBytesStillCallsBetweenLines) {
+  ScopedTempDir dir;
+  // NUL bytes inside a line, and padding behind a byte 26 that data follows.
+  const std::string nul_bytes(std::size_t{8} << 20, '\0');
+  for (const std::string& contents : {"0 HEAD\r\n1 X" + nul_bytes + "Y\r\n0 TRLR\r\n",
+                                      "0 HEAD\r\n1 X\x1a" + nul_bytes + "Y\r\n0 TRLR\r\n"}) {
+    WriteFile(dir / "IN.ged", contents);
+    int calls = 0;
+    const auto exit_on_eighth_call = [&calls] {
+      if (++calls == 8) throw base::ProgramEnd(0);
+    };
+    EXPECT_THROW(RunConversion(kAddAndSplit, dir / "IN.ged", dir / "IN.mod", exit_on_eighth_call),
+                 base::ProgramEnd);
+    EXPECT_EQ(testkit::NamesIn(dir.path()), std::vector<std::string>{"IN.ged"});
+  }
+}
+
 }  // namespace
 }  // namespace conversion

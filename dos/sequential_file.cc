@@ -25,10 +25,6 @@ constexpr std::size_t kSmallestRead = 4;  // enough for any byte-order mark
 constexpr std::size_t kWideTextStart = 8;
 constexpr const char* kClosedFile = "Bad file name or number";
 
-// The buffer is searched for special bytes in blocks of InputFile::kBlock
-// bytes, a bit for each byte.
-constexpr std::size_t kBlock = InputFile::kBlock;
-
 #if defined(__SSE2__)
 
 // Bit i set when byte i of the sixteen at `p` is special: CR, LF, NUL or 26,
@@ -42,7 +38,7 @@ std::uint64_t SpecialBits16(const char* p) {
   return static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_or_si128(line_ends, others)));
 }
 
-// Bit i set when byte i of the kBlock bytes at `p` is special.
+// Bit i set when byte i of the InputFile::kBlock bytes at `p` is special.
 std::uint64_t SpecialBits(const char* p) {
   return SpecialBits16(p) | SpecialBits16(p + 16) << 16 | SpecialBits16(p + 32) << 32 |
          SpecialBits16(p + 48) << 48;
@@ -53,10 +49,10 @@ std::uint64_t SpecialBits(const char* p) {
 // The bytes that end the characters of a line: CR, LF, NUL and 26.
 constexpr bool IsSpecial(char c) { return c == '\r' || c == '\n' || c == '\0' || c == kEndOfFile; }
 
-// Bit i set when byte i of the kBlock bytes at `p` is special.
+// Bit i set when byte i of the InputFile::kBlock bytes at `p` is special.
 std::uint64_t SpecialBits(const char* p) {
   std::uint64_t bits = 0;
-  for (std::size_t i = 0; i < kBlock; ++i) bits |= std::uint64_t{IsSpecial(p[i])} << i;
+  for (std::size_t i = 0; i < InputFile::kBlock; ++i) bits |= std::uint64_t{IsSpecial(p[i])} << i;
   return bits;
 }
 

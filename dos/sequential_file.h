@@ -182,8 +182,13 @@ class OutputFile {
   }
   // Writes `bytes` as they are, line ends included.
   void WriteBytes(std::string_view bytes) {
-    CheckOpen();
-    Put(bytes.data(), bytes.size());
+    if (file_ && bytes.size() <= capacity_ - used_) {
+      std::memcpy(buffer_ + used_, bytes.data(), bytes.size());
+      used_ += bytes.size();
+    } else {
+      CheckOpen();
+      Put(bytes.data(), bytes.size());
+    }
   }
   // Called every few milliseconds while the writing waits for the disk; it
   // may throw to end the writing.

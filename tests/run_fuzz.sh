@@ -30,7 +30,8 @@ work="$(mktemp -d "${TMPDIR:-/tmp}/placefix-fuzz-run.XXXXXX")"
 trap 'rm -rf "$work"' EXIT
 
 # Seeds made from the sample files: whole files for the file reader (behind
-# the byte that picks its read size), single lines for the line transforms.
+# the byte that picks its read size) and the conversion run (behind the two
+# that pick its settings and sizes), single lines for the line transforms.
 sample_seeds() {
   local target="$1" dir="$work/samples-$1" sample n=0
   mkdir -p "$dir"
@@ -38,6 +39,13 @@ sample_seeds() {
     n=$((n + 1))
     case "$target" in
       sequential_file_fuzzer) { printf '\x10'; cat "$sample"; } >"$dir/sample-$n" ;;
+      conversion_run_fuzzer)
+        # Each of the four settings, with reads of 5 and writes of 7 bytes.
+        local settings
+        for settings in 18 19 1a 1b; do
+          { printf "\\x$settings\\x01"; cat "$sample"; } >"$dir/sample-$n-$settings"
+        done
+        ;;
       line_transforms_fuzzer)
         local line m=0
         while IFS= read -r line; do
