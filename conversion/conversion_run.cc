@@ -1,6 +1,8 @@
 #include "conversion/conversion_run.h"
 
 #include <cstddef>
+#include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "base/failure.h"
@@ -47,10 +49,20 @@ void ConvertKnownLine(const RunSettings& settings, transforms::LineKind kind, st
   }
 }
 
-// Writes `line` to `output`: a place or date line converted in `working`,
-// any other line as it is.
-void WriteConverted(const RunSettings& settings, std::string_view line, std::string& working,
-                    dos::OutputFile& output) {
+// Counts line `number`, of kind `kind`, in `summary` as changed from `read`
+// to `written`, keeping it while fewer than kKeptChangedLines are kept.
+void NoteChanged(RunSummary& summary, transforms::LineKind kind, std::int64_t number,
+                 std::string_view read, std::string_view written) {
+  ++(kind == transforms::LineKind::kPlace ? summary.places_changed : summary.dates_changed);
+  if (summary.first_changed.size() < kKeptChangedLines)
+    summary.first_changed.push_back({number, std::string(read), std::string(written)});
+}
+
+// Writes `line`, line `number` of the input, to `output`: a place or date
+// line converted in `working` and counted in `summary` when that changed
+// it, any other line as it is.
+void WriteConverted(const RunSettings& settings, std::int64_t number, std::string_view line,
+                    std::string& working, dos::OutputFile& output, RunSummary& summary) {
   const transforms::LineKind kind = transforms::ClassifyLine(line);
   if (kind == transforms::LineKind::kOther) {
     output.WriteLine(line);
@@ -59,6 +71,7 @@ void WriteConverted(const RunSettings& settings, std::string_view line, std::str
   working.assign(line);
   ConvertKnownLine(settings, kind, working);
   output.WriteLine(working);
+  if (working != line) NoteChanged(summary, kind, number, line, working);
 }
 
 // Calls `between_lines` after every kWorkBetweenCalls of work.
@@ -84,9 +97,9 @@ void ConvertLine(const RunSettings& settings, std::string& line) {
   ConvertKnownLine(settings, transforms::ClassifyLine(line), line);
 }
 
-void RunConversion(const RunSettings& settings, const std::string& input_path,
-                   const std::string& output_path, const std::function<void()>& between_lines,
-                   const std::optional<dos::FileIdentity>& expected_input) {
+RunSummary RunConversion(const RunSettings& settings, const std::string& input_path,
+                         const std::string& output_path, const std::function<void()>& between_lines,
+                         const std::optional<dos::FileIdentity>& expected_input) {
   // 1-2. The input, and its first line before the output exists, so that an
   // empty or unreadable input leaves no output behind. A file put under the
   // listed name since is not the file the user chose.
@@ -104,15 +117,18 @@ void RunConversion(const RunSettings& settings, const std::string& input_path,
   std::string working;
   working.reserve(dos::kLongestText + 3);
   Pacer pacer(between_lines);
+  RunSummary summary;
   while (!input.AtEnd()) {
-    WriteConverted(settings, line, working, output);
+    WriteConverted(settings, ++summary.lines, line, working, output, summary);
     pacer.After(line);
     line = input.ReadLineView();
   }
   // 5-6. The last line as it was read.
   output.WriteLine(line);
+  ++summary.lines;
   input.Close();
   output.Close();
+  return summary;
 }
 
 }  // namespace conversion

@@ -3,9 +3,12 @@
 #ifndef PLACEFIX_CONVERSION_CONVERSION_RUN_H_
 #define PLACEFIX_CONVERSION_CONVERSION_RUN_H_
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "dos/host_file.h"
 
@@ -20,6 +23,29 @@ struct RunSettings {
   bool split = false;  // split long place names first
 };
 
+// How many changed lines a RunSummary keeps, the first ones of the file.
+constexpr std::size_t kKeptChangedLines = 4;
+
+// One line the run changed: its number in the input (1-based), as read, as
+// written (no line ends).
+struct ChangedLine {
+  std::int64_t number = 0;
+  std::string read;
+  std::string written;
+  bool operator==(const ChangedLine&) const = default;
+};
+
+// What the run changed, for the rename question. A line counts as changed
+// when it is written otherwise than it was read, line ends aside; the last
+// line is copied as it is and so never counts.
+struct RunSummary {
+  std::int64_t lines = 0;                  // lines of the input, the last one included
+  std::int64_t places_changed = 0;         // place lines whose text the run changed
+  std::int64_t dates_changed = 0;          // date lines whose text the run changed
+  std::vector<ChangedLine> first_changed;  // the first kKeptChangedLines changed lines
+  bool operator==(const RunSummary&) const = default;
+};
+
 // Rewrites one line that is not the file's last, by its kind: a place line
 // loses its leading commas and has its long names split when `split`, then
 // gets leading commas (kInsertCommas) or loses them (kDeleteCommas); a date line
@@ -32,10 +58,11 @@ void ConvertLine(const RunSettings& settings, std::string& line);
 // is noticed within a few milliseconds; it may throw to end the run, and
 // whatever stood at `output_path` then stays as it was. When
 // `expected_input` is given, `input_path` must name that file, or the run
-// fails with "File not found". Fails with base::Failure.
-void RunConversion(const RunSettings& settings, const std::string& input_path,
-                   const std::string& output_path, const std::function<void()>& between_lines,
-                   const std::optional<dos::FileIdentity>& expected_input = std::nullopt);
+// fails with "File not found". Returns what the run changed. Fails with
+// base::Failure.
+RunSummary RunConversion(const RunSettings& settings, const std::string& input_path,
+                         const std::string& output_path, const std::function<void()>& between_lines,
+                         const std::optional<dos::FileIdentity>& expected_input = std::nullopt);
 
 }  // namespace conversion
 
