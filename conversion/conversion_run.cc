@@ -89,14 +89,14 @@ class SummaryKeeper {
         read.substr(head.size()) == tail)
       return;
     ++(kind == transforms::LineKind::kPlace ? summary_.places_changed : summary_.dates_changed);
-    if (summary_.first_changed.size() < RunSummary::kFirstChangedKept)
+    if (summary_.first_changed.size() < kKeptChangedLines)
       summary_.first_changed.push_back({number, std::string(read), std::string(head) += tail});
   }
   // The place line numbered `number`, `text` as read, gets `commas` at
   // column 8, and nothing else changes.
   void Inserted(std::int64_t number, std::string_view text, std::string_view commas) {
     ++summary_.places_changed;
-    if (summary_.first_changed.size() < RunSummary::kFirstChangedKept) {
+    if (summary_.first_changed.size() < kKeptChangedLines) {
       const std::string_view head = text.substr(0, transforms::kPlaceHeadLength);
       summary_.first_changed.push_back(
           {number, std::string(text),

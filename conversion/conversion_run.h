@@ -3,6 +3,7 @@
 #ifndef PLACEFIX_CONVERSION_CONVERSION_RUN_H_
 #define PLACEFIX_CONVERSION_CONVERSION_RUN_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -23,23 +24,27 @@ struct RunSettings {
   bool split = false;  // split long place names first
 };
 
-// A line that the run changed, numbered from 1, as read and as written
-// (without line ends).
+// How many changed lines a RunSummary keeps, the first ones of the file.
+constexpr std::size_t kKeptChangedLines = 4;
+
+// One line the run changed: its number in the input (1-based), as read, as
+// written (no line ends).
 struct ChangedLine {
   std::int64_t number = 0;
   std::string read;
   std::string written;
+  bool operator==(const ChangedLine&) const = default;
 };
 
-// What a run did: the lines of the input (the last one included), the place
-// and date lines whose text it changed (a different line end aside; the last
-// line never counts), and the first kFirstChangedKept of the changed lines.
+// What the run changed, for the rename question. A line counts as changed
+// when it is written otherwise than it was read, line ends aside; the last
+// line is copied as it is and so never counts.
 struct RunSummary {
-  static constexpr std::size_t kFirstChangedKept = 4;
-  std::int64_t lines = 0;
-  std::int64_t places_changed = 0;
-  std::int64_t dates_changed = 0;
-  std::vector<ChangedLine> first_changed;
+  std::int64_t lines = 0;                  // lines of the input, the last one included
+  std::int64_t places_changed = 0;         // place lines whose text the run changed
+  std::int64_t dates_changed = 0;          // date lines whose text the run changed
+  std::vector<ChangedLine> first_changed;  // the first kKeptChangedLines changed lines
+  bool operator==(const RunSummary&) const = default;
 };
 
 // How a run reads and writes; the same bytes come out whatever it says.
@@ -61,7 +66,8 @@ void ConvertLine(const RunSettings& settings, std::string& line);
 // is noticed within a few milliseconds; it may throw to end the run, and
 // whatever stood at `output_path` then stays as it was. When
 // `expected_input` is given, `input_path` must name that file, or the run
-// fails with "File not found". Fails with base::Failure.
+// fails with "File not found". Returns what the run changed. Fails with
+// base::Failure.
 //
 // Lines that stand in the read buffer as they are, ended as the output's
 // lines end, are converted where they stand and go out in long stretches;

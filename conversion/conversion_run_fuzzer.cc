@@ -29,20 +29,6 @@ struct Outcome {
   conversion::RunSummary summary;
 };
 
-bool SameLine(const conversion::ChangedLine& a, const conversion::ChangedLine& b) {
-  return a.number == b.number && a.read == b.read && a.written == b.written;
-}
-
-bool SameSummary(const conversion::RunSummary& a, const conversion::RunSummary& b) {
-  if (a.lines != b.lines || a.places_changed != b.places_changed ||
-      a.dates_changed != b.dates_changed || a.first_changed.size() != b.first_changed.size())
-    return false;
-  for (std::size_t i = 0; i < a.first_changed.size(); ++i) {
-    if (!SameLine(a.first_changed[i], b.first_changed[i])) return false;
-  }
-  return true;
-}
-
 // A directory of its own for the files, removed at exit.
 const testkit::ScopedTempDir& Scratch() {
   static const testkit::ScopedTempDir dir;
@@ -85,7 +71,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Require(got.failure == expected.failure, "the same failure");
   Require(got.copy_exists == expected.copy_exists, "a copy only where the other run leaves one");
   Require(got.copy == expected.copy, "the same copy");
-  if (expected.failure.empty())
-    Require(SameSummary(got.summary, expected.summary), "the same summary");
+  if (expected.failure.empty()) Require(got.summary == expected.summary, "the same summary");
   return 0;
 }

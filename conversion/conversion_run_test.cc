@@ -118,6 +118,94 @@ TEST(ConversionRunTest, EveryModeAndSplitAnswer) {
   }
 }
 
+struct SummaryCase {
+  const char* why;
+  RunSettings settings;
+  std::string input;
+  RunSummary summary;
+};
+
+TEST(ConversionRunTest, TheSummaryCountsAndKeepsTheChangedLines) {
+  const RunSettings add{Mode::kInsertCommas, false};
+  const std::vector<std::string> six_places = {"0 HEAD",   "2 PLAC A", "2 PLAC B",
+                                               "1 NAME x", "2 PLAC C", "2 DATE PRE-1850",
+                                               "2 PLAC E", "2 PLAC F", "0 TRLR"};
+  const SummaryCase cases[] = {
+      {"nothing to change",
+       add,
+       Lines({"0 HEAD", "2 PLAC ,,,London", "2 DATE 1850", "0 TRLR"}),
+       {4, 0, 0, {}}},
+      {"one place line",
+       add,
+       Lines({"0 HEAD", "2 PLAC London", "0 TRLR"}),
+       {3, 1, 0, {{2, "2 PLAC London", "2 PLAC ,,,London"}}}},
+      {"more than four: the first four kept",
+       add,
+       Lines(six_places),
+       {9,
+        5,
+        1,
+        {{2, "2 PLAC A", "2 PLAC ,,,A"},
+         {3, "2 PLAC B", "2 PLAC ,,,B"},
+         {5, "2 PLAC C", "2 PLAC ,,,C"},
+         {6, "2 DATE PRE-1850", "2 DATE BEF 1850"}}}},
+      {"a place line last never counts", add, Lines({"0 HEAD", "2 PLAC London"}), {2, 0, 0, {}}},
+      {"one line", add, "2 DATE CIRCA 1850", {1, 0, 0, {}}},
+      {"line ends aside, padding at the end is no line",
+       {Mode::kDeleteCommas, false},
+       "0 HEAD\n2 PLAC ,London\r\n0 TRLR\r\x1a\0"s,
+       {3, 1, 0, {{2, "2 PLAC ,London", "2 PLAC London "}}}},
+      // The family file: lines 5 and 8 are dates, 6, 9, 11 and 12 the place
+      // lines that a mode may change, 15 and 17 place lines that stay.
+      {"family, ADD and split",
+       kAddAndSplit,
+       Lines(kFamily),
+       {17,
+        4,
+        2,
+        {{5, kFamily[4], "2 DATE ABT   1850"},
+         {6, kFamily[5], "2 PLAC ,,,London   "},
+         {8, kFamily[7], "2 DATE BEF 1901"},
+         {9, kFamily[8], "2 PLAC ,,, X  "}}}},
+      {"family, DELETE and split",
+       {Mode::kDeleteCommas, true},
+       Lines(kFamily),
+       {17,
+        4,
+        2,
+        {{5, kFamily[4], "2 DATE ABT   1850"},
+         {6, kFamily[5], "2 PLAC London   "},
+         {8, kFamily[7], "2 DATE BEF 1901"},
+         {9, kFamily[8], "2 PLAC X    "}}}},
+      {"family, ADD",
+       add,
+       Lines(kFamily),
+       {17,
+        2,
+        2,
+        {{5, kFamily[4], "2 DATE ABT   1850"},
+         {8, kFamily[7], "2 DATE BEF 1901"},
+         {9, kFamily[8], "2 PLAC ,, , X"},
+         {12, kFamily[11], "2 PLAC ,Frampton on Severn, Gloucestershire, England"}}}},
+      {"family, DELETE",
+       {Mode::kDeleteCommas, false},
+       Lines(kFamily),
+       {17,
+        3,
+        2,
+        {{5, kFamily[4], "2 DATE ABT   1850"},
+         {6, kFamily[5], "2 PLAC London   "},
+         {8, kFamily[7], "2 DATE BEF 1901"},
+         {9, kFamily[8], "2 PLAC , X  "}}}},
+  };
+  testkit::ScopedTempDir dir;
+  for (const SummaryCase& c : cases) {
+    SCOPED_TRACE(c.why);
+    testkit::WriteFile(dir / "IN.ged", c.input);
+    EXPECT_EQ(RunConversion(c.settings, dir / "IN.ged", dir / "IN.mod", [] {}), c.summary);
+  }
+}
+
 struct LineEndCase {
   const char* why;
   std::string input;
@@ -430,12 +518,7 @@ void ExpectSameEnding(const Ending& got, const Ending& expected) {
   EXPECT_EQ(got.summary.lines, expected.summary.lines);
   EXPECT_EQ(got.summary.places_changed, expected.summary.places_changed);
   EXPECT_EQ(got.summary.dates_changed, expected.summary.dates_changed);
-  ASSERT_EQ(got.summary.first_changed.size(), expected.summary.first_changed.size());
-  for (std::size_t i = 0; i < got.summary.first_changed.size(); ++i) {
-    EXPECT_EQ(got.summary.first_changed[i].number, expected.summary.first_changed[i].number);
-    EXPECT_EQ(got.summary.first_changed[i].read, expected.summary.first_changed[i].read);
-    EXPECT_EQ(got.summary.first_changed[i].written, expected.summary.first_changed[i].written);
-  }
+  EXPECT_TRUE(got.summary.first_changed == expected.summary.first_changed);
 }
 
 // Inputs at the edges of the reading rules, where the usual run hands lines
