@@ -5,6 +5,7 @@
 // whole process (bench/pass_driver.cc).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -215,6 +216,13 @@ void BM_RunConversion(benchmark::State& state, const BenchFiles* files,
                                             (static_cast<double>(files->size()) / (1 << 20));
 }
 
+// The CPU time of the calling thread so far, in seconds.
+double ThreadSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
 // The program's path, beside `cat f > g; sync g` in the same iteration:
 // both write a file that did not exist, the run through NewFile as the
 // program does, and both sync it. Reports the run's time and its ratio to
@@ -223,7 +231,7 @@ void BM_ProgramPath(benchmark::State& state, const BenchFiles* files,
                     conversion::RunSettings settings) {
   using Clock = std::chrono::steady_clock;
   const std::string copy = files->output() + ".copy";
-  double run_seconds = 0, copy_seconds = 0, peak = 0;
+  double run_seconds = 0, copy_seconds = 0, converting_seconds = 0, peak = 0;
   for (auto _ : state) {
     std::filesystem::remove(copy);
     std::filesystem::remove(files->output());
@@ -231,7 +239,9 @@ void BM_ProgramPath(benchmark::State& state, const BenchFiles* files,
     PlainCopy(files->input(), copy, true);
     const auto run_start = Clock::now();
     ResetPeakMemory();
+    const double cpu_start = ThreadSeconds();
     conversion::RunConversion(settings, files->input(), files->output(), [] {});
+    converting_seconds += ThreadSeconds() - cpu_start;
     const auto run_end = Clock::now();
     peak = std::max(peak, PeakMemoryKiB());
     const double run = std::chrono::duration<double>(run_end - run_start).count();
@@ -243,6 +253,9 @@ void BM_ProgramPath(benchmark::State& state, const BenchFiles* files,
   ReportBytesAndMemory(state, files->size(), peak);
   state.counters["copy_ms"] = copy_seconds * 1000 / static_cast<double>(state.iterations());
   state.counters["ratio_to_copy"] = run_seconds / copy_seconds;
+  // The run's own thread, which converts; reading and writing go on beside.
+  state.counters["converting_cpu_ms"] =
+      converting_seconds * 1000 / static_cast<double>(state.iterations());
 }
 
 // The line layer alone: every line read, and every line read and written

@@ -1,5 +1,6 @@
 #include "conversion/conversion_run.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <span>
@@ -81,27 +82,18 @@ class SummaryKeeper {
  public:
   // The line just read is the next line.
   std::int64_t NextLine() { return ++summary_.lines; }
+  std::int64_t lines() const { return summary_.lines; }
+  void set_lines(std::int64_t lines) { summary_.lines = lines; }
   // A line of kind `kind`, numbered `number`, read as `read`, is written as
-  // `head` followed by `tail`.
-  void Converted(transforms::LineKind kind, std::int64_t number, std::string_view read,
-                 std::string_view head, std::string_view tail) {
-    if (head.size() + tail.size() == read.size() && read.starts_with(head) &&
-        read.substr(head.size()) == tail)
-      return;
+  // `text` with `commas` put at column 8.
+  void Written(transforms::LineKind kind, std::int64_t number, std::string_view read,
+               std::string_view text, std::size_t commas) {
+    if (commas == 0 && text == read) return;
     ++(kind == transforms::LineKind::kPlace ? summary_.places_changed : summary_.dates_changed);
-    if (summary_.first_changed.size() < kKeptChangedLines)
-      summary_.first_changed.push_back({number, std::string(read), std::string(head) += tail});
-  }
-  // The place line numbered `number`, `text` as read, gets `commas` at
-  // column 8, and nothing else changes.
-  void Inserted(std::int64_t number, std::string_view text, std::string_view commas) {
-    ++summary_.places_changed;
-    if (summary_.first_changed.size() < kKeptChangedLines) {
-      const std::string_view head = text.substr(0, transforms::kPlaceHeadLength);
-      summary_.first_changed.push_back(
-          {number, std::string(text),
-           std::string(head) += std::string(commas) += text.substr(head.size())});
-    }
+    if (summary_.first_changed.size() >= kKeptChangedLines) return;
+    std::string written(text);
+    written.insert(std::min(transforms::kPlaceHeadLength, written.size()), commas, ',');
+    summary_.first_changed.push_back({number, std::string(read), std::move(written)});
   }
   RunSummary Take() { return std::move(summary_); }
 
@@ -128,7 +120,7 @@ class LineConverter {
     } else {
       working_.assign(line);
       ConvertKnownLine(settings_, kind, working_);
-      summary_.Converted(kind, number, line, working_, "");
+      summary_.Written(kind, number, line, working_, 0);
       output_.WriteLine(working_);
     }
     pacer_.After(line.size());
@@ -138,13 +130,13 @@ class LineConverter {
   // converted there; the unchanged bytes between insertions go out as they
   // stand, line ends included.
   void ConvertOrdinaryLines(dos::InputFile& input) {
-    std::span<char> line;
-    if (!input.TakeOrdinaryLine(line_end_, line)) return;
-    const char* unwritten = line.data();
+    const char* unwritten = nullptr;
     const char* end = nullptr;
-    do {
+    std::int64_t number = summary_.lines();
+    input.TakeOrdinaryLines(line_end_, [&](std::span<char> line) {
+      if (unwritten == nullptr) unwritten = line.data();
       end = line.data() + line.size() + line_end_.size();
-      const std::size_t commas = ConvertOrdinaryLine(line);
+      const std::size_t commas = ConvertOrdinaryLine(++number, line);
       if (commas > 0) {
         const char* text = line.data() + transforms::kPlaceHeadLength;
         output_.WriteBytes(std::string_view(unwritten, static_cast<std::size_t>(text - unwritten)));
@@ -152,8 +144,10 @@ class LineConverter {
         unwritten = text;
       }
       pacer_.After(line.size());
-    } while (input.TakeOrdinaryLine(line_end_, line));
-    output_.WriteBytes(std::string_view(unwritten, static_cast<std::size_t>(end - unwritten)));
+    });
+    summary_.set_lines(number);
+    if (unwritten != nullptr)
+      output_.WriteBytes(std::string_view(unwritten, static_cast<std::size_t>(end - unwritten)));
   }
 
   // The last line, as it was read.
@@ -166,10 +160,10 @@ class LineConverter {
 
  private:
   // Rewrites `line` where it stands, all but the insertion: returns the
-  // commas still to be put at column 8. The line as read is kept aside only
+  // commas still to be put at column 8. The line is line `number` of the
+  // input. The line as read is kept aside only
   // when a rewrite in place may change it.
-  std::size_t ConvertOrdinaryLine(std::span<char> line) {
-    const std::int64_t number = summary_.NextLine();
+  std::size_t ConvertOrdinaryLine(std::int64_t number, std::span<char> line) {
     const std::string_view text(line.data(), line.size());
     switch (transforms::ClassifyLine(text)) {
       case transforms::LineKind::kPlace:
@@ -191,14 +185,12 @@ class LineConverter {
       // Only the insertion can change the line, and then it makes it longer.
       const std::size_t commas =
           settings_.mode == Mode::kInsertCommas ? transforms::MissingLeadingCommas(text) : 0;
-      if (commas > 0) summary_.Inserted(number, text, kCommas.substr(0, commas));
+      if (commas > 0) summary_.Written(transforms::LineKind::kPlace, number, text, text, commas);
       return commas;
     }
     read_.assign(text);
     const std::size_t commas = ConvertPlaceText(settings_, line);
-    const std::size_t head = commas > 0 ? transforms::kPlaceHeadLength : text.size();
-    working_.assign(text.substr(0, head)).append(kCommas.substr(0, commas));
-    summary_.Converted(transforms::LineKind::kPlace, number, read_, working_, text.substr(head));
+    summary_.Written(transforms::LineKind::kPlace, number, read_, text, commas);
     return commas;
   }
 
@@ -208,7 +200,7 @@ class LineConverter {
     if (!found.Any()) return;
     read_.assign(text);
     transforms::WriteDateQualifiers(line, found);
-    summary_.Converted(transforms::LineKind::kDate, number, read_, text, "");
+    summary_.Written(transforms::LineKind::kDate, number, read_, text, 0);
   }
 
   const RunSettings& settings_;

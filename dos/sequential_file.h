@@ -57,27 +57,50 @@ class InputFile {
   std::string_view ReadLineView();
   // The same as a text of its own.
   std::string ReadLine() { return std::string(ReadLineView()); }
-  // Takes the next line as ReadLineView would, but only when it stands in
+  // Takes line after line as ReadLineView would, as long as each stands in
   // the buffer as it is, ended by `line_end` ("\r\n", "\r" or "\n"), and
   // another line follows it for sure: no NUL byte or byte 26 in it or right
-  // behind it, no other line end, not too long, all of it read. Gives the
-  // characters where they stand (the caller may rewrite them) and skips the
-  // line end. Otherwise takes nothing and returns false; ReadLineView then
-  // reads the line by all the rules. Only after the first line.
-  bool TakeOrdinaryLine(std::string_view line_end, std::span<char>& line) {
-    if (ended_ || fd_ < 0) return false;
-    const std::size_t end = NextSpecialInline(next_);
-    // Its line end and the byte behind it must have been read.
-    const std::size_t after = end + line_end.size();
-    if (after >= end_ || end - next_ > kLongestText) return false;
-    if (data_[end] != line_end[0] || (line_end.size() == 2 && data_[end + 1] != line_end[1]))
-      return false;
-    // Behind it the next line begins, and a lone CR stays alone.
-    const char next = data_[after];
-    if (next == '\0' || next == '\x1a' || (line_end == "\r" && next == '\n')) return false;
-    line = std::span<char>(data_ + next_, end - next_);
-    next_ = line_from_ = line_to_ = after;
-    return true;
+  // behind it, no other line end, not too long, all of it read. Calls
+  // `visit` with the characters of each where they stand (they may be
+  // rewritten, and stay valid until the next read) and skips its line end.
+  // Stops before the first line that is not such a line, which ReadLineView
+  // then reads by all the rules. Only after the first line.
+  template <typename Visit>
+  void TakeOrdinaryLines(std::string_view line_end, Visit&& visit) {
+    if (ended_ || fd_ < 0) return;
+    // The loop keeps what it needs in locals, as `visit` writes through
+    // pointers that the compiler cannot tell from this object.
+    char* const data = data_;
+    const std::size_t data_end = end_;
+    const std::size_t end_size = line_end.size();
+    const char first = line_end[0];
+    const char second = end_size == 2 ? line_end[1] : '\0';
+    const bool lone_cr = line_end == "\r";
+    std::size_t next = next_;
+    std::size_t block = block_;
+    std::uint64_t specials = block_specials_;
+    for (;;) {
+      const std::size_t offset = next - block;  // huge when next < block
+      const std::uint64_t ahead = offset < kBlock ? specials >> offset : 0;
+      std::size_t end;
+      if (ahead != 0) {
+        end = next + static_cast<std::size_t>(__builtin_ctzll(ahead));
+      } else {
+        end = NextSpecial(next);
+        block = block_;
+        specials = block_specials_;
+      }
+      // Its line end and the byte behind it must have been read.
+      const std::size_t after = end + end_size;
+      if (after >= data_end || end - next > kLongestText) break;
+      if (data[end] != first || (end_size == 2 && data[end + 1] != second)) break;
+      // Behind it the next line begins, and a lone CR stays alone.
+      const char behind = data[after];
+      if (behind == '\0' || behind == '\x1a' || (lone_cr && behind == '\n')) break;
+      next_ = line_from_ = line_to_ = after;
+      visit(std::span<char>(data + next, end - next));
+      next = after;
+    }
   }
   // Called before each block of the file is taken in and every few
   // milliseconds while the reading waits, also inside a long line or a long
@@ -100,15 +123,6 @@ class InputFile {
   void Start();
   bool Refill();
   std::size_t NextSpecial(std::size_t from);
-  // The same, the block searched last looked at here.
-  std::size_t NextSpecialInline(std::size_t from) {
-    const std::size_t offset = from - block_;  // huge when from < block_
-    if (offset < kBlock) {
-      const std::uint64_t ahead = block_specials_ >> offset;
-      if (ahead != 0) return from + static_cast<std::size_t>(__builtin_ctzll(ahead));
-    }
-    return NextSpecial(from);
-  }
   bool PeekPastNulBytes(char& next);
   void TakeLineEnd(char end);
   void FindWhetherEnded();

@@ -20,6 +20,9 @@ inline constexpr std::size_t kMaskWidth = 64;
 // The masks of `text`, which holds at most kMaskWidth characters.
 CommaMasks FindCommasAndBlanks(std::string_view text);
 
+// The number of bits set in `bits`.
+std::size_t CountBits(std::uint64_t bits);
+
 // The number of commas in `text`, of any length.
 std::size_t CountCommas(std::string_view text);
 

@@ -1,11 +1,9 @@
 #include "transforms/date_qualifiers.h"
 
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace transforms {
 namespace {
@@ -13,82 +11,47 @@ namespace {
 constexpr std::string_view kBefore = "BEF ";
 constexpr std::string_view kAbout = "ABT  ";  // as long as "CIRCA"
 
-// `c` with a-z made upper case.
-constexpr char UpperCase(char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+// The four bytes at `p` as one number, in the machine's byte order.
+std::uint32_t FourBytes(const char* p) {
+  std::uint32_t bytes;
+  std::memcpy(&bytes, p, sizeof bytes);
+  return bytes;
 }
 
-// True when the upper-case form of `line` from `at` on begins with `upper`.
-bool StartsWithIgnoringCase(std::string_view line, std::size_t at, std::string_view upper) {
-  if (line.size() - at < upper.size()) return false;
-  for (std::size_t i = 0; i < upper.size(); ++i) {
-    if (UpperCase(line[at + i]) != upper[i]) return false;
+// The four characters of `text` as FourBytes reads them.
+constexpr std::uint32_t Bytes(const char (&text)[5]) {
+  std::uint32_t bytes = 0;
+  for (std::size_t i = 0; i < 4; ++i) {
+    const auto byte = static_cast<std::uint32_t>(static_cast<unsigned char>(text[i]));
+    bytes |= byte << (std::endian::native == std::endian::little ? 8 * i : 8 * (3 - i));
   }
-  return true;
+  return bytes;
 }
 
-// Notes the qualifiers that begin at `at` unless an earlier one was found.
-void CheckCandidate(std::string_view line, std::size_t at, DateQualifiers& found) {
+// Setting bit 5 of a byte makes A-Z lower case, and makes no other byte a
+// lower-case letter; the hyphen and the blank are compared as they are.
+constexpr std::uint32_t kFoldLetters = Bytes("    ");
+constexpr std::uint32_t kThreeBytes = Bytes("\xff\xff\xff\0");
+constexpr std::uint32_t kPre = Bytes("pre\0");
+constexpr std::uint32_t kCirc = Bytes("circ");
+
+// The three searches in one pass over the line, four bytes at a time.
+DateQualifiers FindQualifiers(std::string_view line) {
+  DateQualifiers found;
   constexpr auto kAbsent = std::string_view::npos;
-  if (found.pre_hyphen == kAbsent && StartsWithIgnoringCase(line, at, "PRE-"))
-    found.pre_hyphen = at;
-  if (found.pre_blank == kAbsent && StartsWithIgnoringCase(line, at, "PRE ")) found.pre_blank = at;
-  if (found.circa == kAbsent && StartsWithIgnoringCase(line, at, "CIRCA")) found.circa = at;
-}
-
-#if defined(__SSE2__)
-
-constexpr std::size_t kChunk = 16;
-
-// Bit i set when byte i of the kChunk bytes at `bytes` is P, p, C or c:
-// the bytes with which a searched text can begin.
-unsigned Candidates(const char* bytes) {
-  const __m128i folded =
-      _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes)), _mm_set1_epi8(0x20));
-  const __m128i wanted = _mm_or_si128(_mm_cmpeq_epi8(folded, _mm_set1_epi8('p')),
-                                      _mm_cmpeq_epi8(folded, _mm_set1_epi8('c')));
-  return static_cast<unsigned>(_mm_movemask_epi8(wanted));
-}
-
-// The three searches in one pass over the line, kChunk bytes at a time; the
-// last chunk overlaps the one before it, or is copied out when the line is
-// shorter than a chunk.
-DateQualifiers FindQualifiers(std::string_view line) {
-  DateQualifiers found;
-  auto check = [&](unsigned candidates, std::size_t chunk) {
-    for (; candidates != 0; candidates &= candidates - 1) {
-      CheckCandidate(line, chunk + static_cast<std::size_t>(__builtin_ctz(candidates)), found);
+  for (std::size_t at = 0; at + 4 <= line.size(); ++at) {
+    const std::uint32_t folded = FourBytes(line.data() + at) | kFoldLetters;
+    if ((folded & kThreeBytes) == kPre) {
+      const char after = line[at + 3];
+      if (after == '-' && found.pre_hyphen == kAbsent) found.pre_hyphen = at;
+      if (after == ' ' && found.pre_blank == kAbsent) found.pre_blank = at;
+    } else if (folded == kCirc && at + 5 <= line.size() && (line[at + 4] | 0x20) == 'a' &&
+               found.circa == kAbsent) {
+      found.circa = at;
     }
-  };
-  if (line.size() < kChunk) {
-    char bytes[kChunk] = {};
-    std::memcpy(bytes, line.data(), line.size());
-    check(Candidates(bytes), 0);
-    return found;
-  }
-  std::size_t chunk = 0;
-  for (; chunk + kChunk <= line.size(); chunk += kChunk)
-    check(Candidates(line.data() + chunk), chunk);
-  if (chunk < line.size()) {
-    const std::size_t last = line.size() - kChunk;
-    check(Candidates(line.data() + last) >> (chunk - last), chunk);
   }
   return found;
 }
-
-#else
-
-// The three searches in one pass over the line.
-DateQualifiers FindQualifiers(std::string_view line) {
-  DateQualifiers found;
-  for (std::size_t at = 0; at < line.size(); ++at) {
-    const char c = UpperCase(line[at]);
-    if (c == 'P' || c == 'C') CheckCandidate(line, at, found);
-  }
-  return found;
-}
-
-#endif
 
 void WriteOver(std::span<char> line, std::size_t at, std::string_view text) {
   if (at != std::string_view::npos) std::memcpy(line.data() + at, text.data(), text.size());

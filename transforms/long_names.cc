@@ -53,6 +53,11 @@ class ColumnsByMask {
     const std::uint64_t found = masks_.blanks & Columns(first, last);
     return found == 0 ? 0 : kFirstPlaceColumn + __builtin_ctzll(found);
   }
+  // The commas from column 8 up to `last`.
+  std::size_t CommasUpTo(long last) const {
+    return last < kFirstPlaceColumn ? 0
+                                    : CountBits(masks_.commas & Columns(kFirstPlaceColumn, last));
+  }
 
  private:
   // The bits of columns `first` to `last`.
@@ -103,14 +108,14 @@ void SplitLongNames(std::span<char> line) {
   if (!SplitMayChange(std::string_view(line.data(), line.size()))) return;
   // A line that already has its three commas in columns 8 to the
   // next-to-last one stays as it is.
+  if (length <= ColumnsByMask::kLastColumn) {
+    const ColumnsByMask columns(line);
+    if (columns.CommasUpTo(length - 1) <= kMostCommasBefore) ScanByWindows(line, columns);
+    return;
+  }
   const std::string_view counted(line.data() + kFirstPlaceColumn - 1,
                                  static_cast<std::size_t>(length - kFirstPlaceColumn));
-  if (CountCommas(counted) > kMostCommasBefore) return;
-  if (length <= ColumnsByMask::kLastColumn) {
-    ScanByWindows(line, ColumnsByMask(line));
-  } else {
-    ScanByWindows(line, ColumnsOneByOne(line));
-  }
+  if (CountCommas(counted) <= kMostCommasBefore) ScanByWindows(line, ColumnsOneByOne(line));
 }
 
 }  // namespace transforms
