@@ -90,10 +90,19 @@ class SummaryKeeper {
                std::string_view text, std::size_t commas) {
     if (commas == 0 && text == read) return;
     ++(kind == transforms::LineKind::kPlace ? summary_.places_changed : summary_.dates_changed);
-    if (summary_.first_changed.size() >= kKeptChangedLines) return;
+    if (!KeepsChangedLines()) return;
     std::string written(text);
     written.insert(std::min(transforms::kPlaceHeadLength, written.size()), commas, ',');
     summary_.first_changed.push_back({number, std::string(read), std::move(written)});
+  }
+  // Whether a changed line is still kept with its text.
+  bool KeepsChangedLines() const { return summary_.first_changed.size() < kKeptChangedLines; }
+  // The same as Written for a line known to be changed, without commas.
+  void Changed(transforms::LineKind kind, std::int64_t number, std::string_view read,
+               std::string_view written) {
+    ++(kind == transforms::LineKind::kPlace ? summary_.places_changed : summary_.dates_changed);
+    if (KeepsChangedLines())
+      summary_.first_changed.push_back({number, std::string(read), std::string(written)});
   }
   RunSummary Take() { return std::move(summary_); }
 
@@ -140,7 +149,7 @@ class LineConverter {
       if (commas > 0) {
         const char* text = line.data() + transforms::kPlaceHeadLength;
         output_.WriteBytes(std::string_view(unwritten, static_cast<std::size_t>(text - unwritten)));
-        output_.WriteBytes(kCommas.substr(0, commas));
+        output_.WriteCommas(commas);
         unwritten = text;
       }
       pacer_.After(line.size());
@@ -179,7 +188,9 @@ class LineConverter {
 
   std::size_t ConvertPlaceLine(std::int64_t number, std::span<char> line) {
     const std::string_view text(line.data(), line.size());
-    const bool may_change = transforms::DeletionMayChange(text) ||
+    // The deletion runs before the split, and in place of the insertion.
+    const bool deletes = settings_.split || settings_.mode == Mode::kDeleteCommas;
+    const bool may_change = (deletes && transforms::DeletionMayChange(text)) ||
                             (settings_.split && transforms::SplitMayChange(text));
     if (!may_change) {
       // Only the insertion can change the line, and then it makes it longer.
@@ -198,9 +209,9 @@ class LineConverter {
     const std::string_view text(line.data(), line.size());
     const transforms::DateQualifiers found = transforms::FindDateQualifiers(text);
     if (!found.Any()) return;
-    read_.assign(text);
+    if (summary_.KeepsChangedLines()) read_.assign(text);
     transforms::WriteDateQualifiers(line, found);
-    summary_.Written(transforms::LineKind::kDate, number, read_, text, 0);
+    summary_.Changed(transforms::LineKind::kDate, number, read_, text);
   }
 
   const RunSettings& settings_;

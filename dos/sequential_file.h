@@ -204,6 +204,15 @@ class OutputFile {
       Put(bytes.data(), bytes.size());
     }
   }
+  // Writes `count` commas, at most 3.
+  void WriteCommas(std::size_t count) {
+    if (file_ && count <= capacity_ - used_) {
+      std::memcpy(buffer_ + used_, ",,,", 3);  // into the slack when need be
+      used_ += count;
+    } else {
+      WriteBytes(std::string_view(",,,", count));
+    }
+  }
   // Called every few milliseconds while the writing waits for the disk; it
   // may throw to end the writing.
   void set_while_writing(std::function<void()> call) { while_writing_ = std::move(call); }

@@ -3,6 +3,8 @@
 #ifndef PLACEFIX_TRANSFORMS_LINE_KIND_H_
 #define PLACEFIX_TRANSFORMS_LINE_KIND_H_
 
+#include <cstdint>
+#include <cstring>
 #include <string_view>
 
 namespace transforms {
@@ -19,9 +21,16 @@ enum class LineKind : char {
 // level and the blanks around the tag are not looked at.
 inline LineKind ClassifyLine(std::string_view line) {
   if (line.size() < 6) return LineKind::kOther;
-  const std::string_view tag = line.substr(2, 4);
-  if (tag == "PLAC") return LineKind::kPlace;
-  if (tag == "DATE") return LineKind::kDate;
+  // The tag as one four-byte number, compared with the tags read the same
+  // way: the test every line of a file meets.
+  const auto as_number = [](const char* tag) {
+    std::uint32_t number;
+    std::memcpy(&number, tag, sizeof number);
+    return number;
+  };
+  const std::uint32_t tag = as_number(line.data() + 2);
+  if (tag == as_number("PLAC")) return LineKind::kPlace;
+  if (tag == as_number("DATE")) return LineKind::kDate;
   return LineKind::kOther;
 }
 
