@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <exception>
 #include <string>
 
 #include "base/failure.h"
@@ -27,8 +28,13 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s DIRECTORY NAME.GED A|D Y|N\n", argv[0]);
     return 2;
   }
-  const std::string directory = argv[1];
-  const std::string copy = directory + "/" + dos::CopyName(argv[2]);
+  // The program is run from the directory of its files, as a user would.
+  if (::chdir(argv[1]) != 0) {
+    std::perror(argv[1]);
+    return 2;
+  }
+  const std::string directory = ".";
+  const std::string copy = dos::CopyName(argv[2]);
   ::unlink(copy.c_str());
   testkit::ScriptedTerminal terminal;
   testkit::FixedClock clock{"12-24-2026", "09:00:00"};
@@ -44,8 +50,8 @@ int main(int argc, char** argv) {
     program.Run();
   } catch (const base::ProgramEnd& end) {
     if (testkit::FileExists(copy) && terminal.script_done()) return end.status();
-  } catch (const base::Failure& failure) {
-    std::fprintf(stderr, "%s\n", failure.what());
+  } catch (const std::exception& failure) {
+    std::fprintf(stderr, "%s\n%s\n", failure.what(), terminal.shown().ToString().c_str());
   }
   std::fprintf(stderr, "the pass did not reach result naming\n");
   return 1;

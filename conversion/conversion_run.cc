@@ -88,21 +88,18 @@ class SummaryKeeper {
   // `text` with `commas` put at column 8.
   void Written(transforms::LineKind kind, std::int64_t number, std::string_view read,
                std::string_view text, std::size_t commas) {
-    if (commas == 0 && text == read) return;
+    if (commas > 0 || text != read) Changed(kind, number, read, text, commas);
+  }
+  // Whether a changed line is still kept with its text.
+  bool KeepsChangedLines() const { return summary_.first_changed.size() < kKeptChangedLines; }
+  // The same as Written for a line known to be changed.
+  void Changed(transforms::LineKind kind, std::int64_t number, std::string_view read,
+               std::string_view text, std::size_t commas) {
     ++(kind == transforms::LineKind::kPlace ? summary_.places_changed : summary_.dates_changed);
     if (!KeepsChangedLines()) return;
     std::string written(text);
     written.insert(std::min(transforms::kPlaceHeadLength, written.size()), commas, ',');
     summary_.first_changed.push_back({number, std::string(read), std::move(written)});
-  }
-  // Whether a changed line is still kept with its text.
-  bool KeepsChangedLines() const { return summary_.first_changed.size() < kKeptChangedLines; }
-  // The same as Written for a line known to be changed, without commas.
-  void Changed(transforms::LineKind kind, std::int64_t number, std::string_view read,
-               std::string_view written) {
-    ++(kind == transforms::LineKind::kPlace ? summary_.places_changed : summary_.dates_changed);
-    if (KeepsChangedLines())
-      summary_.first_changed.push_back({number, std::string(read), std::string(written)});
   }
   RunSummary Take() { return std::move(summary_); }
 
@@ -190,18 +187,22 @@ class LineConverter {
     const std::string_view text(line.data(), line.size());
     // The deletion runs before the split, and in place of the insertion.
     const bool deletes = settings_.split || settings_.mode == Mode::kDeleteCommas;
-    const bool may_change = (deletes && transforms::DeletionMayChange(text)) ||
-                            (settings_.split && transforms::SplitMayChange(text));
-    if (!may_change) {
-      // Only the insertion can change the line, and then it makes it longer.
-      const std::size_t commas =
-          settings_.mode == Mode::kInsertCommas ? transforms::MissingLeadingCommas(text) : 0;
-      if (commas > 0) summary_.Written(transforms::LineKind::kPlace, number, text, text, commas);
+    if (deletes && transforms::DeletionMayChange(text)) {
+      read_.assign(text);
+      const std::size_t commas = ConvertPlaceText(settings_, line);
+      summary_.Written(transforms::LineKind::kPlace, number, read_, text, commas);
       return commas;
     }
-    read_.assign(text);
-    const std::size_t commas = ConvertPlaceText(settings_, line);
-    summary_.Written(transforms::LineKind::kPlace, number, read_, text, commas);
+    // No deletion changes the line, before the split or after it, since the
+    // split never writes at column 8: only a comma that the split writes or
+    // the insertion adds makes it another line.
+    const bool keep = summary_.KeepsChangedLines();
+    if (keep) read_.assign(text);
+    const bool cut = settings_.split && transforms::SplitLongNames(line);
+    const std::size_t commas =
+        settings_.mode == Mode::kInsertCommas ? transforms::MissingLeadingCommas(text) : 0;
+    if (cut || commas > 0)
+      summary_.Changed(transforms::LineKind::kPlace, number, keep ? read_ : text, text, commas);
     return commas;
   }
 
@@ -211,7 +212,7 @@ class LineConverter {
     if (!found.Any()) return;
     if (summary_.KeepsChangedLines()) read_.assign(text);
     transforms::WriteDateQualifiers(line, found);
-    summary_.Changed(transforms::LineKind::kDate, number, read_, text);
+    summary_.Changed(transforms::LineKind::kDate, number, read_, text, 0);
   }
 
   const RunSettings& settings_;

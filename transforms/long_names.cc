@@ -81,20 +81,23 @@ class ColumnsByMask {
 // columns a window has passed are never looked at again, so a comma written
 // needs no change to `columns`.
 template <typename Columns>
-void ScanByWindows(std::span<char> line, const Columns& columns) {
+bool ScanByWindows(std::span<char> line, const Columns& columns) {
   long levels = 0;
+  bool cut = false;
   // The window [last - 16, last] lies in columns 9 to the end.
   for (long last = static_cast<long>(line.size()); last - kFieldWidth > kFirstPlaceColumn;) {
     const long first = last - kFieldWidth;
     long passed = columns.LastComma(first, last);
     if (passed == 0) {
       passed = columns.FirstBlank(first, last - 1);
-      if (passed == 0) return;  // the part has no usable blank
+      if (passed == 0) return cut;  // the part has no usable blank
       line[static_cast<std::size_t>(passed - 1)] = ',';
+      cut = true;
     }
-    if (++levels > kMostCommasBefore) return;
+    if (++levels > kMostCommasBefore) return cut;
     last = passed - 1;
   }
+  return cut;
 }
 
 }  // namespace
@@ -103,19 +106,18 @@ bool SplitMayChange(std::string_view line) {
   return static_cast<long>(line.size()) - kFirstPlaceColumn > kFieldWidth;
 }
 
-void SplitLongNames(std::span<char> line) {
+bool SplitLongNames(std::span<char> line) {
   const long length = static_cast<long>(line.size());
-  if (!SplitMayChange(std::string_view(line.data(), line.size()))) return;
+  if (!SplitMayChange(std::string_view(line.data(), line.size()))) return false;
   // A line that already has its three commas in columns 8 to the
   // next-to-last one stays as it is.
   if (length <= ColumnsByMask::kLastColumn) {
     const ColumnsByMask columns(line);
-    if (columns.CommasUpTo(length - 1) <= kMostCommasBefore) ScanByWindows(line, columns);
-    return;
+    return columns.CommasUpTo(length - 1) <= kMostCommasBefore && ScanByWindows(line, columns);
   }
   const std::string_view counted(line.data() + kFirstPlaceColumn - 1,
                                  static_cast<std::size_t>(length - kFirstPlaceColumn));
-  if (CountCommas(counted) <= kMostCommasBefore) ScanByWindows(line, ColumnsOneByOne(line));
+  return CountCommas(counted) <= kMostCommasBefore && ScanByWindows(line, ColumnsOneByOne(line));
 }
 
 }  // namespace transforms

@@ -18,8 +18,9 @@ namespace transforms {
 // next-to-last already hold more than 2 commas; the scan stops once 3 commas
 // have been passed or written, or at a long part without a usable blank. The
 // length never changes and only blanks change, into commas.
-// The same for the characters of a line where they stand.
-void SplitLongNames(std::span<char> line);
+// The same for the characters of a line where they stand; true when it
+// wrote a comma.
+bool SplitLongNames(std::span<char> line);
 inline void SplitLongNames(std::string& line) { SplitLongNames(std::span<char>(line)); }
 // False when SplitLongNames leaves `line` as it is for sure: columns 9 to
 // its end hold no part long enough to cut.
