@@ -202,8 +202,8 @@ TEST_F(ResultNamingTest, WhereTheScreensNameAFileOtherwiseARowSaysHowTheFilesSta
     Rows result;    // rows of the last screen
     Tree after;
   } cases[] = {
-      {"an alias, the name kept", "Smith Family.ged", "Smith Family.mod", "SMITHF~1", nullptr,
-       "nn", Rows{{9, "SMITHF~1.GED"}, {10, "On disk: Smith Family.old and Smith Family.ged"}},
+      {"an alias, the name kept", "Smith Family.ged", "Smith Family.mod", "SMITHF~1", nullptr, "nn",
+       Rows{{9, "SMITHF~1.GED"}, {10, "On disk: Smith Family.old and Smith Family.ged"}},
        Rows{{5, "The original GEDCOM file has been saved as SMITHF~1.OLD"},
             {6, "On disk: Smith Family.old and Smith Family.ged"},
             {7, ""},
@@ -229,7 +229,8 @@ TEST_F(ResultNamingTest, WhereTheScreensNameAFileOtherwiseARowSaysHowTheFilesSta
             {16, another}},
        Tree{{"taken.GED", "another"}, {"family.ged", kOriginal}, {"family.mod", kConverted}}},
       {"family.ged next to FAMILY.GED: the refusal names the file that stops it", "family.ged",
-       "family.mod", "FAMILY~1", "FAMILY.GED", "nn", Rows{{10, "On disk: family.old and family.ged"}},
+       "family.mod", "FAMILY~1", "FAMILY.GED", "nn",
+       Rows{{10, "On disk: family.old and family.ged"}},
        Rows{{4, "GEDCOM file FAMILY~1.GED has been converted, but a rename was refused:"},
             {5, "A file named FAMILY.GED already exists."},
             {6, "The original is FAMILY~1.OLD, the converted copy is FAMILY~1.MOD."},
@@ -274,8 +275,8 @@ TEST_F(ResultNamingTest, WhereTheScreensNameAFileOtherwiseARowSaysHowTheFilesSta
     for (const auto& [row, text] : c.result) {
       if (!text.starts_with("On disk: ")) continue;
       const console::Cell& cell = console_.screen().at(row, 6);
-      EXPECT_EQ(std::pair(cell.fg, cell.bg), std::pair(std::uint8_t{console::kBlack},
-                                                       std::uint8_t{console::kLightGrey}));
+      EXPECT_EQ(std::pair(cell.fg, cell.bg),
+                std::pair(std::uint8_t{console::kBlack}, std::uint8_t{console::kLightGrey}));
     }
     EXPECT_EQ(Files(), c.after);
   }
