@@ -60,8 +60,9 @@ int ReportRefusal(console::Console& console, int row, std::string_view name,
 // reached it, with one free row between.
 int QuestionRow(int row, int after_texts) { return std::max(row, after_texts + 1); }
 
-// The files of the keep-the-name branch once renamed: the original under
-// ".OLD" and the copy under the original's name.
+// The pass's files as the screens name them (`name` and ".OLD", ".GED" or
+// ".MOD") and on disk: the original kept as ".old", the original (or the
+// copy that took its name), and the copy.
 NamedFile KeptOriginal(const dos::HostFile& chosen, std::string_view name) {
   return {std::string(name) + ".OLD", dos::KeptOriginalName(chosen.name)};
 }
