@@ -50,7 +50,7 @@ run() {
 }
 
 program="cmake make g++ libncurses-dev"
-tests="clang libclang-rt-dev libgtest-dev libbenchmark-dev tmux ncurses-term groff-base dpkg-dev"
+tests="clang clang-format libclang-rt-dev libgtest-dev libbenchmark-dev tmux ncurses-term groff-base dpkg-dev"
 update="apt-get update DEBIAN_FRONTEND="
 install="apt-get install -y --no-install-recommends"
 
