@@ -157,11 +157,14 @@ TEST_F(ProgramTest, WholePassConvertsTheChosenFileAndStartsTheNextPassAfresh) {
   EXPECT_EQ(page.TrimmedText(2, 10), "GEDCOM files found in path");
   EXPECT_EQ(page.TextAt(4, 1, 19), " 1     FAMILY      ");
   EXPECT_EQ(page.TextAt(6, 1, 19), " 2     OTHER       ");
-  EXPECT_EQ(testkit::ReadFile(dir_ / "FAMILY.old"), original);
+  // The kept original and the copy take the case of the original's extension:
+  // the screen's FAMILY.OLD is the name on disk.
+  EXPECT_EQ(testkit::ReadFile(dir_ / "FAMILY.OLD"), original);
   // The copy takes the original's exact name.
   EXPECT_EQ(testkit::ReadFile(dir_ / "FAMILY.GED"),
             "0 HEAD\r\n2 PLAC ,,Christchurch,New Zealand\r\n2 DATE ABT   1850\r\n0 TRLR\r\n");
-  EXPECT_FALSE(testkit::FileExists(dir_ / "FAMILY.mod"));
+  EXPECT_EQ(testkit::NamesIn(dir_.path()),
+            (std::vector<std::string>{"FAMILY.GED", "FAMILY.OLD", "OTHER.GED"}));
   EXPECT_FALSE(testkit::FileExists(files_.HostPath("DIRECT.DIR"))) << "the listing was left";
   // The second pass asks again under the start-up title.
   const console::Screen& next = Snapshot(1);
@@ -179,7 +182,7 @@ TEST_F(ProgramTest, ExitKeyDuringTheConversionEndsTheRunAndRenamesNothing) {
   // The copy is written under a hidden name until it is complete.
   const auto copy_begun = [&] {
     for (const std::string& name : testkit::NamesIn(dir_.path()))
-      if (name.starts_with(".FAMILY.mod.")) return true;
+      if (name.starts_with(".FAMILY.MOD.")) return true;
     return false;
   };
   terminal_.Type("yan\r").Type("1").PressExitKeyWhen(copy_begun);
