@@ -1,9 +1,13 @@
 #include "naming/result_naming.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <optional>
+#include <string>
 
 #include "base/text.h"
+#include "console/screen.h"
 #include "dos/dos_names.h"
 #include "screens/key_question.h"
 #include "screens/wrapped_text.h"
@@ -37,12 +41,58 @@ int ReportRefusal(console::Console& console, int row, std::string_view name,
 // reached it, with one free row between.
 int QuestionRow(int row, int after_refusal) { return std::max(row, after_refusal + 1); }
 
-void AskRenameQuestion(console::Console& console, std::string_view name) {
+// Where the changed lines themselves begin on their rows.
+constexpr int kChangedLineColumn = 22;
+
+// `count` and "line", or "lines" unless it is exactly one.
+std::string Lines(std::int64_t count, std::string_view what) {
+  return std::to_string(count) + std::string(what) + (count == 1 ? " line" : " lines");
+}
+
+// The row that counts what the run changed.
+std::string ChangedCounts(const conversion::RunSummary& changes) {
+  if (changes.places_changed == 0 && changes.dates_changed == 0)
+    return "No place or date line was changed.";
+  return "Changed: " + Lines(changes.places_changed, " place") + " and " +
+         Lines(changes.dates_changed, " date") + " of " + Lines(changes.lines, "") + ".";
+}
+
+// `text` as it fits from `column` to the end of the row: a longer text is
+// cut, with "~" in the last column. Characters count as the screen shows
+// them (UTF-8).
+std::string FitToRow(std::string_view text, int column) {
+  const std::size_t room = static_cast<std::size_t>(console::Screen::kColumns - column + 1);
+  const std::u32string chars = console::DecodeUtf8(text);
+  if (chars.size() <= room) return std::string(text);
+  std::string fitted;
+  for (std::size_t i = 0; i + 1 < room; ++i) fitted += console::EncodeUtf8(chars[i]);
+  return fitted + "~";
+}
+
+// The counts on row 11, then each kept changed line on two rows from row
+// 13: its number, the line as read and below it the line as written.
+void ShowChanges(console::Console& console, const conversion::RunSummary& changes) {
+  PrintAt(console, 11, ChangedCounts(changes));
+  int row = 13;
+  for (const conversion::ChangedLine& line : changes.first_changed) {
+    console.Locate(row, kTextColumn);
+    console.Print("Line " + std::to_string(line.number) + ":");
+    console.Locate(row, kChangedLineColumn);
+    console.PrintLine(FitToRow(line.read, kChangedLineColumn));
+    console.Locate(row + 1, kChangedLineColumn);
+    console.PrintLine(FitToRow(line.written, kChangedLineColumn));
+    row += 2;
+  }
+}
+
+void AskRenameQuestion(console::Console& console, std::string_view name,
+                       const conversion::RunSummary& changes) {
   PrintAt(console, 4, "Do you want to rename the converted file? (Y/N)");
   PrintAt(console, 7, "If you do not choose to rename the file, the original GEDCOM file will");
   PrintAt(console, 8,
           "be renamed to " + std::string(name) + ".OLD and the modified file will have the name");
   PrintAt(console, 9, std::string(name) + ".GED");
+  ShowChanges(console, changes);
 }
 
 std::string AskAnotherFile(console::Console& console, int row) {
@@ -119,9 +169,9 @@ std::string NormaliseNewName(std::string_view typed) {
 
 std::string NameResult(console::Console& console, const screens::Heading& heading,
                        const dos::FileSystem& files, const dos::HostFile& chosen,
-                       std::string_view name) {
+                       std::string_view name, const conversion::RunSummary& changes) {
   screens::DrawFrame(console, heading);
-  AskRenameQuestion(console, name);
+  AskRenameQuestion(console, name, changes);
   const std::string answer = screens::AskKey(console, 4, 55, "Y", "N");
   if (answer == "N") return KeepTheName(console, heading, files, chosen, name);
   return GiveNewName(console, heading, files, chosen, name, answer);
