@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "base/failure.h"
 #include "dos/sequential_file.h"
@@ -49,29 +51,27 @@ void ConvertKnownLine(const RunSettings& settings, transforms::LineKind kind, st
   }
 }
 
-// Counts line `number`, of kind `kind`, in `summary` as changed from `read`
-// to `written`, keeping it while fewer than kKeptChangedLines are kept.
-void NoteChanged(RunSummary& summary, transforms::LineKind kind, std::int64_t number,
-                 std::string_view read, std::string_view written) {
-  ++(kind == transforms::LineKind::kPlace ? summary.places_changed : summary.dates_changed);
-  if (summary.first_changed.size() < kKeptChangedLines)
-    summary.first_changed.push_back({number, std::string(read), std::string(written)});
-}
-
-// Writes `line`, line `number` of the input, to `output`: a place or date
-// line converted in `working` and counted in `summary` when that changed
-// it, any other line as it is.
-void WriteConverted(const RunSettings& settings, std::int64_t number, std::string_view line,
-                    std::string& working, dos::OutputFile& output, RunSummary& summary) {
+// Writes `line` to `output`: a place or date line converted in `working`,
+// any other line as it is. Returns the kind of a line that the conversion
+// changed, kOther for a line written as it was read.
+transforms::LineKind WriteConverted(const RunSettings& settings, std::string_view line,
+                                    std::string& working, dos::OutputFile& output) {
   const transforms::LineKind kind = transforms::ClassifyLine(line);
   if (kind == transforms::LineKind::kOther) {
     output.WriteLine(line);
-    return;
+    return kind;
   }
   working.assign(line);
   ConvertKnownLine(settings, kind, working);
   output.WriteLine(working);
-  if (working != line) NoteChanged(summary, kind, number, line, working);
+  return working == line ? transforms::LineKind::kOther : kind;
+}
+
+// Adds line `number`, changed from `read` to `written`, to `kept`. Out of
+// line: it runs for the first few changed lines only.
+[[gnu::noinline]] void KeepChanged(std::vector<ChangedLine>& kept, std::int64_t number,
+                                   std::string_view read, std::string_view written) {
+  kept.push_back({number, std::string(read), std::string(written)});
 }
 
 // Calls `between_lines` after every kWorkBetweenCalls of work.
@@ -117,18 +117,28 @@ RunSummary RunConversion(const RunSettings& settings, const std::string& input_p
   std::string working;
   working.reserve(dos::kLongestText + 3);
   Pacer pacer(between_lines);
-  RunSummary summary;
+  // The counts stay apart from the kept lines, so that they can stay in
+  // registers; whether a line changes follows the file, not a pattern, so
+  // they are added without a branch.
+  std::int64_t number = 0;
+  std::int64_t places_changed = 0;
+  std::int64_t dates_changed = 0;
+  std::vector<ChangedLine> kept;
   while (!input.AtEnd()) {
-    WriteConverted(settings, ++summary.lines, line, working, output, summary);
+    ++number;
+    const transforms::LineKind changed = WriteConverted(settings, line, working, output);
+    places_changed += changed == transforms::LineKind::kPlace;
+    dates_changed += changed == transforms::LineKind::kDate;
+    if (changed != transforms::LineKind::kOther && kept.size() < kKeptChangedLines) [[unlikely]]
+      KeepChanged(kept, number, line, working);
     pacer.After(line);
     line = input.ReadLineView();
   }
   // 5-6. The last line as it was read.
   output.WriteLine(line);
-  ++summary.lines;
   input.Close();
   output.Close();
-  return summary;
+  return RunSummary{number + 1, places_changed, dates_changed, std::move(kept)};
 }
 
 }  // namespace conversion

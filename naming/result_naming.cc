@@ -1,7 +1,9 @@
 #include "naming/result_naming.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <optional>
+#include <string>
 
 #include "base/text.h"
 #include "dos/dos_names.h"
@@ -73,8 +75,40 @@ NamedFile Copy(const dos::HostFile& chosen, std::string_view name) {
   return {std::string(name) + ".MOD", dos::CopyName(chosen.name)};
 }
 
+// Where the changed lines themselves begin on their rows.
+constexpr int kChangedLineColumn = 22;
+
+// `count` and "line", or "lines" unless it is exactly one.
+std::string Lines(std::int64_t count, std::string_view what) {
+  return std::to_string(count) + std::string(what) + (count == 1 ? " line" : " lines");
+}
+
+// The row that counts what the run changed.
+std::string ChangedCounts(const conversion::RunSummary& changes) {
+  if (changes.places_changed == 0 && changes.dates_changed == 0)
+    return "No place or date line was changed.";
+  return "Changed: " + Lines(changes.places_changed, " place") + " and " +
+         Lines(changes.dates_changed, " date") + " of " + Lines(changes.lines, "") + ".";
+}
+
+// The counts on row 11, then each kept changed line on two rows from row
+// 13: its number, the line as read and below it the line as written.
+void ShowChanges(console::Console& console, const conversion::RunSummary& changes) {
+  PrintAt(console, 11, ChangedCounts(changes));
+  int row = 13;
+  for (const conversion::ChangedLine& line : changes.first_changed) {
+    console.Locate(row, kTextColumn);
+    console.Print("Line " + std::to_string(line.number) + ":");
+    console.Locate(row, kChangedLineColumn);
+    console.PrintLine(screens::CutToRow(line.read, kChangedLineColumn));
+    console.Locate(row + 1, kChangedLineColumn);
+    console.PrintLine(screens::CutToRow(line.written, kChangedLineColumn));
+    row += 2;
+  }
+}
+
 void AskRenameQuestion(console::Console& console, const dos::HostFile& chosen,
-                       std::string_view name) {
+                       std::string_view name, const conversion::RunSummary& changes) {
   PrintAt(console, 4, "Do you want to rename the converted file? (Y/N)");
   PrintAt(console, 7, "If you do not choose to rename the file, the original GEDCOM file will");
   PrintAt(console, 8,
@@ -83,6 +117,7 @@ void AskRenameQuestion(console::Console& console, const dos::HostFile& chosen,
   // One row only: the rows below it belong to the question's other texts.
   if (const auto on_disk = OnDisk(KeptOriginal(chosen, name), Original(chosen, name)))
     PrintAt(console, 10, screens::CutToRow(*on_disk, kTextColumn));
+  ShowChanges(console, changes);
 }
 
 std::string AskAnotherFile(console::Console& console, int row) {
@@ -161,9 +196,9 @@ std::string NormaliseNewName(std::string_view typed) {
 
 std::string NameResult(console::Console& console, const screens::Heading& heading,
                        const dos::FileSystem& files, const dos::HostFile& chosen,
-                       std::string_view name) {
+                       std::string_view name, const conversion::RunSummary& changes) {
   screens::DrawFrame(console, heading);
-  AskRenameQuestion(console, chosen, name);
+  AskRenameQuestion(console, chosen, name, changes);
   const std::string answer = screens::AskKey(console, 4, 55, "Y", "N");
   if (answer == "N") return KeepTheName(console, heading, files, chosen, name);
   return GiveNewName(console, heading, files, chosen, name, answer);

@@ -57,7 +57,7 @@ class ResultNamingTest : public ::testing::Test {
   // last question, or "" when the program ended.
   std::string Run() {
     try {
-      return NameResult(console_, kHeading, files_, chosen_, "FAMILY");
+      return NameResult(console_, kHeading, files_, chosen_, "FAMILY", changes_);
     } catch (const base::ProgramEnd&) {
       return "";
     }
@@ -75,7 +75,60 @@ class ResultNamingTest : public ::testing::Test {
   console::Console console_{terminal_, clock_};
   dos::FileSystem files_{dir_.path(), dir_.path()};
   dos::HostFile chosen_{dir_.path(), "FAMILY.GED", std::nullopt};
+  // What turned kOriginal into kConverted.
+  conversion::RunSummary changes_{3, 1, 0, {{2, "2 PLAC London", "2 PLAC ,,,London"}}};
 };
+
+TEST_F(ResultNamingTest, TheRenameQuestionShowsWhatTheRunChanged) {
+  const std::string long_place = "2 PLAC " + std::string(60, 'x');
+  // Exactly the 59 columns from 22 to 80.
+  const std::string fitting = "2 PLAC " + std::string(51, 'y') + "z";
+  const struct {
+    const char* why;
+    conversion::RunSummary changes;
+    std::vector<std::string> rows;  // rows 11 to 22
+  } cases[] = {
+      {"nothing changed", {3, 0, 0, {}}, {"     No place or date line was changed."}},
+      {"one place line of two",
+       {2, 1, 0, {{1, "1 PLAC A", "1 PLAC ,,,A"}}},
+       {"     Changed: 1 place line and 0 date lines of 2 lines.", "",
+        "     Line 1:         1 PLAC A", "                     1 PLAC ,,,A"}},
+      {"four kept: long lines cut, control characters blank, UTF-8 whole",
+       {123456,
+        20,
+        1,
+        {{7, "2 DATE PRE-1850", "2 DATE BEF 1850"},
+         {12, long_place, ",,," + long_place},
+         {99, fitting, "2 PLAC M\xC3\xBCnchen\tBayern\x1b[2J"},
+         {123455, "2 PLAC " + std::string(51, 'a') + "\xC3\xBC",
+          "2 PLAC " + std::string(52, 'a') + "\xC3\xBC"}}},
+       {"     Changed: 20 place lines and 1 date line of 123456 lines.", "",
+        "     Line 7:         2 DATE PRE-1850", "                     2 DATE BEF 1850",
+        "     Line 12:        " + long_place.substr(0, 58) + "~",
+        "                     ,,," + long_place.substr(0, 55) + "~",
+        "     Line 99:        " + fitting, "                     2 PLAC M\xC3\xBCnchen Bayern [2J",
+        "     Line 123455:    2 PLAC " + std::string(51, 'a') + "\xC3\xBC",
+        "                     2 PLAC " + std::string(51, 'a') + "~"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    changes_ = c.changes;
+    // An empty new name is refused: nothing moves between the cases.
+    terminal_.Type("x").Snapshot().Type("y").Type("\r").Type("n");
+    EXPECT_EQ(Run(), "N");
+    const console::Screen& question = terminal_.snapshots().back();
+    // The rename question's own rows stay, the key echoed at column 55.
+    EXPECT_EQ(question.TrimmedText(4), "     Do you want to rename the converted file? (Y/N)  X");
+    EXPECT_EQ(question.TrimmedText(9), "     FAMILY.GED");
+    EXPECT_EQ(question.TrimmedText(10), "");
+    for (int row = 11; row <= 22; ++row) {
+      const std::size_t i = static_cast<std::size_t>(row - 11);
+      EXPECT_EQ(question.TrimmedText(row), i < c.rows.size() ? c.rows[i] : "") << "row " << row;
+      EXPECT_EQ(question.at(row, 40).fg, console::kBlack) << "row " << row;
+      EXPECT_EQ(question.at(row, 40).bg, console::kLightGrey) << "row " << row;
+    }
+  }
+}
 
 TEST_F(ResultNamingTest, KeepTheNameRenamesOriginalToOldAndCopyToGed) {
   terminal_.Snapshot().Type("n").Snapshot().Type("y");
@@ -249,7 +302,7 @@ TEST_F(ResultNamingTest, WhereTheScreensNameAFileOtherwiseARowSaysHowTheFilesSta
        "Smith and Jones Family of Frampton.ged", "Smith and Jones Family of Frampton.mod",
        "SMITHA~1", nullptr, "nn",
        Rows{{10, "On disk: Smith and Jones Family of Frampton.old and Smith and Jones Family~"},
-            {11, ""}},
+            {11, "Changed: 1 place line and 0 date lines of 3 lines."}},
        Rows{{6, "On disk: Smith and Jones Family of Frampton.old and Smith and Jones Family"},
             {7, "of Frampton.ged"},
             {8, ""},
@@ -267,7 +320,7 @@ TEST_F(ResultNamingTest, WhereTheScreensNameAFileOtherwiseARowSaysHowTheFilesSta
     const std::size_t snapshot = terminal_.snapshots().size();
     terminal_.Snapshot().Type(c.keys);
     NameResult(console_, kHeading, files_, dos::HostFile{dir_.path(), c.original, std::nullopt},
-               c.name);
+               c.name, changes_);
     const console::Screen& question = terminal_.snapshots().at(snapshot);
     for (const auto& [row, text] : c.question) EXPECT_EQ(question.TrimmedText(row, 6), text);
     for (const auto& [row, text] : c.result)

@@ -139,6 +139,44 @@ TEST_F(PassInTerminal, KeepTheNameLeavesTheOriginalAsOldAndTheCopyAsGed) {
   ExpectTerminalGivenBack(session);
 }
 
+TEST_F(PassInTerminal, TheRenameQuestionCountsTheChangesAndShowsTheFirstFour) {
+  // Lines 2 to 4 need no change; then 30 individuals of four lines, each
+  // with a date and a place that ADD changes.
+  std::vector<std::string> original = {"0 HEAD", "1 DEAT", "2 DATE 1901", "2 PLAC ,,,London"};
+  std::vector<std::string> converted = original;
+  for (int i = 1; i <= 30; ++i) {
+    const std::string town = "Town " + std::to_string(i) + ", England";
+    for (auto* lines : {&original, &converted}) {
+      lines->push_back("0 @I" + std::to_string(i) + "@ INDI");
+      lines->push_back("1 BIRT");
+    }
+    original.push_back("2 DATE PRE-1850");
+    converted.push_back("2 DATE BEF 1850");
+    original.push_back("2 PLAC " + town);
+    converted.push_back("2 PLAC ,," + town);
+  }
+  original.push_back("0 TRLR");
+  converted.push_back("0 TRLR");
+  Write("FAMILY.GED", Join(original, "\r\n"));
+  TmuxSession session(80, 25, directory_.path());
+  StartPass(session, "a", "n");
+  session.Press({"1"});
+  ASSERT_TRUE(session.WaitForText(11, 6, "Changed: 30 place lines and 30 date lines of 125 lines."))
+      << session.Picture();
+  EXPECT_TRUE(session.WaitForText(13, 6, "Line 7:         2 DATE PRE-1850")) << session.Picture();
+  EXPECT_TRUE(session.WaitForText(14, 22, "2 DATE BEF 1850"));
+  EXPECT_TRUE(session.WaitForText(15, 6, "Line 8:         2 PLAC Town 1, England"));
+  EXPECT_TRUE(session.WaitForText(16, 22, "2 PLAC ,,Town 1, England"));
+  EXPECT_TRUE(session.WaitForText(19, 6, "Line 12:        2 PLAC Town 2, England"));
+  EXPECT_TRUE(session.WaitForText(20, 22, "2 PLAC ,,Town 2, England"));
+  EXPECT_TRUE(session.WaitForText(4, 6, "Do you want to rename the converted file? (Y/N)"));
+  session.Press({"n"});
+  FinishWith(session, 8, "n");
+  ExpectStatus(session, 0);
+  EXPECT_EQ(Files(), (std::map<std::string, std::string>{{"FAMILY.OLD", Join(original, "\r\n")},
+                                                         {"FAMILY.GED", Join(converted, "\r\n")}}));
+}
+
 TEST_F(PassInTerminal, NewNameKeepsTheOriginalAndLineFeedsStayLineFeeds) {
   Write("family.ged", Join(kOriginal, "\n"));
   TmuxSession session(80, 25, directory_.path());
