@@ -205,12 +205,18 @@ void BM_RunConversion(benchmark::State& state, const BenchFiles* files,
                       conversion::RunSettings settings) {
   double peak = 0;
   std::int64_t calls = 0;
+  conversion::RunSummary summary;
   for (auto _ : state) {
     ResetPeakMemory();
-    conversion::RunConversion(settings, files->input(), files->output(), [&calls] { ++calls; });
+    summary =
+        conversion::RunConversion(settings, files->input(), files->output(), [&calls] { ++calls; });
     peak = std::max(peak, PeakMemoryKiB());
   }
   ReportBytesAndMemory(state, files->size(), peak);
+  // What the run counted for the rename question.
+  state.counters["lines"] = static_cast<double>(summary.lines);
+  state.counters["changed_lines"] =
+      static_cast<double>(summary.places_changed + summary.dates_changed);
   state.counters["between_lines_per_MiB"] = static_cast<double>(calls) /
                                             static_cast<double>(state.iterations()) /
                                             (static_cast<double>(files->size()) / (1 << 20));

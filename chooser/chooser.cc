@@ -1,5 +1,6 @@
 #include "chooser/chooser.h"
 
+#include <optional>
 #include <string>
 
 #include "base/text.h"
@@ -15,11 +16,27 @@ using console::kLightGrey;
 using console::kYellow;
 
 const std::string kGap(5, ' ');
+constexpr int kHostNameColumn = 58;
+
+// The host file's own name, when the entry shows it otherwise: as an alias
+// (SMITHF~1 for Smith Family.ged) or in another case (FAMILY for
+// family.ged).
+std::optional<std::string> HostNameToShow(const FileEntry& entry) {
+  if (!entry.host || entry.host->name == base::RemoveTrailingBlanks(entry.name) + ".GED")
+    return std::nullopt;
+  return entry.host->name;
+}
 
 void ShowEntry(console::Console& console, const FileEntry& entry, int item) {
   console.SetColours(kBlue, kLightGrey);
+  const int row = console.screen().cursor_row();
   console.PrintField2(item);
-  console.PrintLine(kGap + entry.name + kGap + entry.size + kGap + entry.date + kGap + entry.time);
+  console.Print(kGap + entry.name + kGap + entry.size + kGap + entry.date + kGap + entry.time);
+  if (const std::optional<std::string> host_name = HostNameToShow(entry)) {
+    console.Locate(row, kHostNameColumn);
+    console.Print(screens::CutToRow(*host_name, kHostNameColumn));
+  }
+  console.PrintLine("");
   console.PrintLine("");
 }
 

@@ -17,7 +17,8 @@ inline constexpr int kEntriesPerPage = 8;
 inline constexpr int kNextGroupItem = 9;
 
 // Draws the frame with `heading`, then one page of `table` from
-// table.position on. Returns the number of selectable items: the entries
+// table.position on; an entry whose DOS name is not its host file's own
+// name shows that name from column 58. Returns the number of selectable items: the entries
 // shown, plus the next-group item when a further entry exists.
 int ShowPage(console::Console& console, const screens::Heading& heading, const FileTable& table,
              std::string_view path);

@@ -146,6 +146,39 @@ console::Screen FirstPage(const std::string& root, const std::string& path) {
   return terminal.snapshots().at(0);
 }
 
+// The names a Linux user knows: where the DOS name is an alias or shows the
+// name in another case, the entry line shows the host file's own name too.
+TEST(ChooseFileTest, AnEntryShowsItsHostFilesOwnNameWhereItsDosNameDiffers) {
+  const struct {
+    const char* host;
+    const char* shown;  // the DOS name at column 8
+    const char* from_column_56;
+  } cases[] = {
+      {"FAMILY.GED", "FAMILY", ""},
+      {"family.ged", "FAMILY~1", "  family.ged"},
+      {"OTHER.ged", "OTHER", "  OTHER.ged"},
+      {"Smith Family.ged", "SMITHF~1", "  Smith Family.ged"},
+      {"The Smith Family 1850.ged", "THESMI~1", "  The Smith Family 1850.~"},
+      // 23 characters, to column 80 exactly, in 25 bytes.
+      {"J\xc3\xbcrgen M\xc3\xbcllers 1850.ged", "JRGENM~1",
+       "  J\xc3\xbcrgen M\xc3\xbcllers 1850.ged"},
+  };
+  testkit::ScopedTempDir dir;
+  for (const auto& c : cases) testkit::WriteFile(dir / c.host, "0 HEAD\r\n");
+  const console::Screen page = FirstPage(dir.path(), "");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.host);
+    int row = 4;
+    while (row <= 18 && page.TrimmedText(row, 8).rfind(c.shown, 0) != 0) row += 2;
+    ASSERT_LE(row, 18) << page.ToString();
+    EXPECT_EQ(page.TrimmedText(row, 56), c.from_column_56);
+    if (*c.from_column_56 == '\0') continue;
+    // In the entry's colours.
+    EXPECT_EQ(page.at(row, 58).fg, kBlue);
+    EXPECT_EQ(page.at(row, 58).bg, kLightGrey);
+  }
+}
+
 TEST(ChooseFileTest, APageWithoutEntriesSaysWhyAndHowToEnd) {
   testkit::ScopedTempDir dir;
   ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <utility>
 
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -65,6 +66,14 @@ std::optional<winsize> WindowSize(int fd) {
     return std::nullopt;
   }
   return size;
+}
+
+// Whether the terminal behind `input` has gone away (its window closed, its
+// connection lost): reading it would then give an end or an error at once,
+// forever.
+bool HungUp(FILE* input) {
+  pollfd state{fileno(input), POLLIN, 0};
+  return poll(&state, 1, 0) > 0 && (state.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
 }
 
 // A character the terminal shows in exactly one column; others become '?', so
@@ -251,6 +260,13 @@ int NcursesTerminal::PendingStopStatus() {
 
 void NcursesTerminal::ResetPendingStop() { g_stop_signal = 0; }
 
+// A terminal that has gone away ends the program as its SIGHUP would, also
+// when that signal never comes (a program stopped while its window closed).
+int NcursesTerminal::StopStatus() const {
+  if (const int status = PendingStopStatus(); status != 0) return status;
+  return hung_up_ ? 128 + SIGHUP : 0;
+}
+
 bool NcursesTerminal::TooSmall() const { return LINES < kMinimumRows || COLS < kMinimumColumns; }
 
 void NcursesTerminal::Show(const Screen& screen) {
@@ -328,7 +344,7 @@ int NcursesTerminal::FirstWait(std::chrono::milliseconds wait) const {
 
 void NcursesTerminal::ReadInput(std::chrono::milliseconds wait, std::vector<InputEvent>& events) {
   if (handles_ == nullptr) return;
-  if (PendingStopStatus() == 0) {
+  if (StopStatus() == 0) {
     std::vector<InputEvent> decoded;
     wtimeout(stdscr, FirstWait(wait));
     wint_t value = 0;
@@ -343,8 +359,9 @@ void NcursesTerminal::ReadInput(std::chrono::milliseconds wait, std::vector<Inpu
     }
     decoder_.Flush(std::chrono::steady_clock::now(), decoded);
     Deliver(decoded, events);
+    hung_up_ = HungUp(handles_->input);
   }
-  if (const int status = PendingStopStatus(); status != 0) {
+  if (const int status = StopStatus(); status != 0) {
     events.push_back(InputEvent::Stop(status));
   }
 }

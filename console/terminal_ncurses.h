@@ -1,6 +1,7 @@
 // The running program's Terminal: shows the Screen through wide-character
-// ncurses (terminfo), reads keys, notices Ctrl-C, SIGTERM and SIGHUP, and gives
-// the terminal back in the state it was found.
+// ncurses (terminfo), reads keys, notices Ctrl-C, SIGTERM, SIGHUP and a
+// terminal that hangs up, and gives the terminal back in the state it was
+// found.
 #ifndef PLACEFIX_CONSOLE_TERMINAL_NCURSES_H_
 #define PLACEFIX_CONSOLE_TERMINAL_NCURSES_H_
 
@@ -55,7 +56,8 @@ class NcursesTerminal : public Terminal {
   // only when nothing has. Handles resizes on the way; keys typed while the
   // terminal is too small are dropped. An Escape is held until the next key
   // or the end of its window (KeyDecoder). Once a stop signal has come, gives
-  // InputEvent::Stop(128 + signal) and reads nothing more.
+  // InputEvent::Stop(128 + signal) and reads nothing more; once the terminal
+  // has hung up (its other side closed), the same as for SIGHUP.
   void ReadInput(std::chrono::milliseconds wait, std::vector<InputEvent>& events) override;
   void Beep() override;
 
@@ -78,6 +80,7 @@ class NcursesTerminal : public Terminal {
   static base::Outcome StartCurses(Handles& handles, int input_fd, int output_fd, const char* type);
 
   int FirstWait(std::chrono::milliseconds wait) const;
+  int StopStatus() const;
   void Deliver(std::vector<InputEvent>& decoded, std::vector<InputEvent>& events);
   void Draw(const Screen& screen);
   void DrawTooSmallNotice();
@@ -92,6 +95,7 @@ class NcursesTerminal : public Terminal {
   std::optional<Screen> shown_;
   std::uint64_t shown_generation_ = 0;
   bool too_small_ = false;
+  bool hung_up_ = false;
   // Colour pairs made so far, by terminal foreground (16) and background (8).
   std::array<short, 16 * 8> pairs_{};
   short next_pair_ = 1;

@@ -46,7 +46,7 @@ class PseudoTerminal {
   }
   ~PseudoTerminal() {
     close(slave_);
-    close(master_);
+    if (master_ >= 0) close(master_);
   }
   PseudoTerminal(const PseudoTerminal&) = delete;
   PseudoTerminal& operator=(const PseudoTerminal&) = delete;
@@ -58,6 +58,13 @@ class PseudoTerminal {
     size.ws_col = static_cast<unsigned short>(columns);
     size.ws_row = static_cast<unsigned short>(rows);
     ioctl(slave_, TIOCSWINSZ, &size);
+  }
+
+  // Closes the user's side, as a terminal window closed or a connection
+  // lost does: the terminal hangs up.
+  void HangUp() {
+    close(master_);
+    master_ = -1;
   }
 
   // Bytes as if typed on the keyboard.
@@ -405,6 +412,26 @@ TEST_F(NcursesTerminalTest, StopSignalsBecomeStopEvents) {
     terminal.reset();
     EXPECT_TRUE(HandlerIsDefault(c.signal_number)) << "the handler found at opening is back";
   }
+}
+
+// A terminal that goes away while no SIGHUP reaches the program (it was
+// stopped when its window closed, say) ends it all the same, instead of
+// being read again and again at once.
+TEST_F(NcursesTerminalTest, AHungUpTerminalEndsAsSighupDoes) {
+  PseudoTerminal pty(80, 25);
+  std::unique_ptr<NcursesTerminal> terminal = OpenOn(pty);
+  ASSERT_NE(terminal, nullptr);
+  pty.Type("y");
+  EXPECT_EQ(ReadEvents(*terminal, 1), std::vector<InputEvent>{InputEvent::Key("y")});
+  pty.HangUp();
+  EXPECT_EQ(ReadEvents(*terminal, 1), std::vector<InputEvent>{InputEvent::Stop(129)});
+  std::vector<InputEvent> events;
+  terminal->ReadInput(milliseconds(20), events);
+  EXPECT_EQ(events, std::vector<InputEvent>{InputEvent::Stop(129)}) << "it stays ended";
+  EXPECT_EQ(NcursesTerminal::PendingStopStatus(), 0) << "no signal came";
+  // Restoring a terminal that has gone does what it can and returns.
+  terminal->Restore();
+  EXPECT_TRUE(HandlerIsDefault(SIGHUP));
 }
 
 TEST_F(NcursesTerminalTest, RestoreGivesBackTheModesAndMayBeRepeated) {

@@ -23,17 +23,21 @@ Options:
 
 Keys:
   F10        ends the program from every screen
-  Escape, 0  the same, when 0 follows Escape within one second
+  Escape, 0  the same, when 0 follows Escape within one second (or Alt-0)
   Ctrl-C     ends the program at once
 
 Files: it lists the .ged files of the directory you type and converts the one
 you choose, NAME.ged, into a new file NAME.mod beside it. Then NAME.ged
 becomes NAME.old and NAME.mod becomes NAME.ged, or the copy takes a new name
-that you type. An existing file is never replaced.
+that you type. The extensions take the case of the original's: FAMILY.GED
+gives FAMILY.MOD and FAMILY.OLD. The copy keeps the original's permissions.
+Only a NAME.mod left by an earlier run is replaced, as a name; no file is
+ever written through it, and renames never replace a file.
 
 Exit status: 0 when ended by N, F10 or Escape 0; 1 when an operation failed;
-2 when not started in a terminal of at least 80 x 24, or when given any other
-argument; 130 on Ctrl-C, 143 on SIGTERM, 129 on SIGHUP.
+2 when not started in a terminal of at least 80 x 24, when no scratch directory
+can be made, or when given any other argument; 130 on Ctrl-C, 143 on SIGTERM,
+129 on SIGHUP or a lost terminal.
 )";
 
 CommandLineReply Printed(std::string text) {

@@ -145,13 +145,14 @@ void Program::ConvertChosenFile() {
   const conversion::RunSettings run{
       settings_.mode == "A" ? conversion::Mode::kInsertCommas : conversion::Mode::kDeleteCommas,
       settings_.split == "Y"};
-  conversion::RunConversion(
+  changes_ = conversion::RunConversion(
       run, chosen_.Path(), chosen_.PathOf(dos::CopyName(chosen_.name)),
       [this] { console_.CheckPendingExit(); }, chosen_.identity);
 }
 
 void Program::NameTheResult() {
-  settings_.yes_no = naming::NameResult(console_, heading(), files_, chosen_, ChosenName(table_));
+  settings_.yes_no =
+      naming::NameResult(console_, heading(), files_, chosen_, ChosenName(table_), changes_);
   if (settings_.yes_no == "N") settings_.marker = kFinishMarker;
 }
 

@@ -8,6 +8,7 @@
 
 #include "chooser/file_table.h"
 #include "console/console.h"
+#include "conversion/conversion_run.h"
 #include "dialogue/session.h"
 #include "dos/command_interpreter.h"
 #include "dos/file_system.h"
@@ -53,6 +54,8 @@ class Program {
   chooser::FileTable table_;
   // The file of the pass, fixed once the user chose it.
   dos::HostFile chosen_;
+  // What the pass's conversion changed, for the rename question.
+  conversion::RunSummary changes_;
 };
 
 }  // namespace dialogue

@@ -150,21 +150,34 @@ TEST_F(ProgramTest, WholePassConvertsTheChosenFileAndStartsTheNextPassAfresh) {
       "0 HEAD\r\n2 PLAC Christchurch,New Zealand\r\n2 DATE Circa 1850\r\n0 TRLR\r\n";
   testkit::WriteFile(dir_ / "FAMILY.GED", original);
   testkit::WriteFile(dir_ / "OTHER.GED", "0 HEAD\r\n0 TRLR\r\n");
-  terminal_.Type("yan\r").Snapshot().Type("1").Type("n").Type("y").Snapshot().PressExitKey();
+  terminal_.Type("yan\r").Snapshot().Type("1").Snapshot().Type("n").Type("y").Snapshot();
+  terminal_.PressExitKey();
   EXPECT_EQ(Run(), 0);
   const console::Screen& page = Snapshot(0);
   EXPECT_EQ(page.TextAt(1, 18, 43), "Insert Commas in Place Lines of GEDCOM File");
   EXPECT_EQ(page.TrimmedText(2, 10), "GEDCOM files found in path");
   EXPECT_EQ(page.TextAt(4, 1, 19), " 1     FAMILY      ");
   EXPECT_EQ(page.TextAt(6, 1, 19), " 2     OTHER       ");
-  EXPECT_EQ(testkit::ReadFile(dir_ / "FAMILY.old"), original);
+  // The rename question shows what the run changed.
+  const console::Screen& question = Snapshot(1);
+  EXPECT_EQ(question.TrimmedText(4, 6), "Do you want to rename the converted file? (Y/N)");
+  EXPECT_EQ(question.TrimmedText(11, 6), "Changed: 1 place line and 1 date line of 4 lines.");
+  EXPECT_EQ(question.TrimmedText(13, 6), "Line 2:         2 PLAC Christchurch,New Zealand");
+  EXPECT_EQ(question.TrimmedText(14, 6), "                2 PLAC ,,Christchurch,New Zealand");
+  EXPECT_EQ(question.TrimmedText(15, 6), "Line 3:         2 DATE Circa 1850");
+  EXPECT_EQ(question.TrimmedText(16, 6), "                2 DATE ABT   1850");
+  EXPECT_EQ(question.TrimmedText(17, 6), "");
+  // The kept original and the copy take the case of the original's extension:
+  // the screen's FAMILY.OLD is the name on disk.
+  EXPECT_EQ(testkit::ReadFile(dir_ / "FAMILY.OLD"), original);
   // The copy takes the original's exact name.
   EXPECT_EQ(testkit::ReadFile(dir_ / "FAMILY.GED"),
             "0 HEAD\r\n2 PLAC ,,Christchurch,New Zealand\r\n2 DATE ABT   1850\r\n0 TRLR\r\n");
-  EXPECT_FALSE(testkit::FileExists(dir_ / "FAMILY.mod"));
+  EXPECT_EQ(testkit::NamesIn(dir_.path()),
+            (std::vector<std::string>{"FAMILY.GED", "FAMILY.OLD", "OTHER.GED"}));
   EXPECT_FALSE(testkit::FileExists(files_.HostPath("DIRECT.DIR"))) << "the listing was left";
   // The second pass asks again under the start-up title.
-  const console::Screen& next = Snapshot(1);
+  const console::Screen& next = Snapshot(2);
   EXPECT_EQ(next.TextAt(1, 14, 50), "Insert/Delete Commas in Place Lines of GEDCOM File");
   EXPECT_EQ(next.TrimmedText(5, 6), "of the GEDCOM file? (A/D)");
 }
@@ -179,7 +192,7 @@ TEST_F(ProgramTest, ExitKeyDuringTheConversionEndsTheRunAndRenamesNothing) {
   // The copy is written under a hidden name until it is complete.
   const auto copy_begun = [&] {
     for (const std::string& name : testkit::NamesIn(dir_.path()))
-      if (name.starts_with(".FAMILY.mod.")) return true;
+      if (name.starts_with(".FAMILY.MOD.")) return true;
     return false;
   };
   terminal_.Type("yan\r").Type("1").PressExitKeyWhen(copy_begun);

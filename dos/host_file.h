@@ -1,6 +1,7 @@
 // What the program keeps of a host file it works on: which file it is (so
-// that another file put under its name is never taken for it) and the
-// permissions a copy of it gets.
+// that another file put under its name is never taken for it), the
+// permissions a copy of it gets, and the names its copy and the kept
+// original take beside it.
 #ifndef PLACEFIX_DOS_HOST_FILE_H_
 #define PLACEFIX_DOS_HOST_FILE_H_
 
@@ -46,19 +47,32 @@ struct HostFile {
 inline constexpr std::string_view kCopyExtension = ".mod";
 inline constexpr std::string_view kKeptOriginalExtension = ".old";
 
+// `extension` (".mod") spelt in the case of `original` (".GED", ".ged",
+// ".Ged"), letter by letter: a letter takes the case of the letter at its
+// place in `original`, so FAMILY.GED goes with FAMILY.MOD, family.ged with
+// family.mod and Family.Ged with Family.Mod. A character with no letter at
+// its place in `original` stays as it is.
+std::string InCaseOf(std::string_view extension, std::string_view original);
+
 // `ged_name`, a host name that ends in ".ged" in any case ("Smith
-// Family.GED"), with `extension` in place of that ending.
-inline std::string WithExtension(std::string_view ged_name, std::string_view extension) {
-  constexpr std::size_t kGedLength = 4;  // ".ged"
-  const std::size_t base = ged_name.size() >= kGedLength ? ged_name.size() - kGedLength : 0;
-  return std::string(ged_name.substr(0, base)) + std::string(extension);
-}
+// Family.GED"), with `extension` in place of that ending, spelt in the case
+// of that ending ("Smith Family.MOD").
+std::string WithExtension(std::string_view ged_name, std::string_view extension);
 
 // The name of the converted copy of `ged_name`: its exact host base and
-// the copy's extension.
+// the copy's extension in the case of its own.
 inline std::string CopyName(std::string_view ged_name) {
   return WithExtension(ged_name, kCopyExtension);
 }
+
+// The name `ged_name` is kept under when its copy takes its place.
+inline std::string KeptOriginalName(std::string_view ged_name) {
+  return WithExtension(ged_name, kKeptOriginalExtension);
+}
+
+// The name of the converted copy of `ged_name` when it takes the typed base
+// `new_base`: NEWFAM.GED next to FAMILY.GED, NEWFAM.ged next to family.ged.
+std::string NewGedName(std::string_view new_base, std::string_view ged_name);
 
 }  // namespace dos
 

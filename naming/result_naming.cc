@@ -1,7 +1,9 @@
 #include "naming/result_naming.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <optional>
+#include <string>
 
 #include "base/text.h"
 #include "dos/dos_names.h"
@@ -19,30 +21,103 @@ void PrintAt(console::Console& console, int row, std::string_view text) {
   console.PrintLine(text);
 }
 
+// A file as a screen names it (its DOS name) and its name on disk.
+struct NamedFile {
+  std::string shown;
+  std::string on_disk;
+};
+
+// How the two files stand on disk ("On disk: Smith Family.old and Smith
+// Family.ged"), or nothing when the screen names both as the disk does.
+std::optional<std::string> OnDisk(const NamedFile& first, const NamedFile& second) {
+  if (first.shown == first.on_disk && second.shown == second.on_disk) return std::nullopt;
+  return "On disk: " + first.on_disk + " and " + second.on_disk;
+}
+
+// Says at `row` how the two files stand on disk, broken at blanks, when
+// the screen names one otherwise. Returns the row after it (`row` when
+// nothing was printed).
+int ReportOnDisk(console::Console& console, int row, const NamedFile& first,
+                 const NamedFile& second) {
+  const std::optional<std::string> text = OnDisk(first, second);
+  return text ? screens::PrintWrapped(console, row, kTextColumn, *text) : row;
+}
+
 // The rows from `row` on that say a rename was refused, why, and under which
 // names the two files stand now, each broken at blanks where it is longer
 // than its row. Returns the row after the last.
 int ReportRefusal(console::Console& console, int row, std::string_view name,
-                  const base::Outcome& outcome, std::string_view original, std::string_view copy) {
+                  const base::Outcome& outcome, const NamedFile& original, const NamedFile& copy) {
   row = screens::PrintWrapped(
       console, row, kTextColumn,
       "GEDCOM file " + std::string(name) + ".GED has been converted, but a rename was refused:");
   row = screens::PrintWrapped(console, row, kTextColumn, outcome.reason());
-  return screens::PrintWrapped(console, row, kTextColumn,
-                               "The original is " + std::string(original) +
-                                   ", the converted copy is " + std::string(copy) + ".");
+  row = screens::PrintWrapped(
+      console, row, kTextColumn,
+      "The original is " + original.shown + ", the converted copy is " + copy.shown + ".");
+  return ReportOnDisk(console, row, original, copy);
 }
 
-// The row of the last question: `row`, or lower when the refusal above
+// The row of the last question: `row`, or lower when the texts above
 // reached it, with one free row between.
-int QuestionRow(int row, int after_refusal) { return std::max(row, after_refusal + 1); }
+int QuestionRow(int row, int after_texts) { return std::max(row, after_texts + 1); }
 
-void AskRenameQuestion(console::Console& console, std::string_view name) {
+// The pass's files as the screens name them (`name` and ".OLD", ".GED" or
+// ".MOD") and on disk: the original kept as ".old", the original (or the
+// copy that took its name), and the copy.
+NamedFile KeptOriginal(const dos::HostFile& chosen, std::string_view name) {
+  return {std::string(name) + ".OLD", dos::KeptOriginalName(chosen.name)};
+}
+NamedFile Original(const dos::HostFile& chosen, std::string_view name) {
+  return {std::string(name) + ".GED", chosen.name};
+}
+NamedFile Copy(const dos::HostFile& chosen, std::string_view name) {
+  return {std::string(name) + ".MOD", dos::CopyName(chosen.name)};
+}
+
+// Where the changed lines themselves begin on their rows.
+constexpr int kChangedLineColumn = 22;
+
+// `count` and "line", or "lines" unless it is exactly one.
+std::string Lines(std::int64_t count, std::string_view what) {
+  return std::to_string(count) + std::string(what) + (count == 1 ? " line" : " lines");
+}
+
+// The row that counts what the run changed.
+std::string ChangedCounts(const conversion::RunSummary& changes) {
+  if (changes.places_changed == 0 && changes.dates_changed == 0)
+    return "No place or date line was changed.";
+  return "Changed: " + Lines(changes.places_changed, " place") + " and " +
+         Lines(changes.dates_changed, " date") + " of " + Lines(changes.lines, "") + ".";
+}
+
+// The counts on row 11, then each kept changed line on two rows from row
+// 13: its number, the line as read and below it the line as written.
+void ShowChanges(console::Console& console, const conversion::RunSummary& changes) {
+  PrintAt(console, 11, ChangedCounts(changes));
+  int row = 13;
+  for (const conversion::ChangedLine& line : changes.first_changed) {
+    console.Locate(row, kTextColumn);
+    console.Print("Line " + std::to_string(line.number) + ":");
+    console.Locate(row, kChangedLineColumn);
+    console.PrintLine(screens::CutToRow(line.read, kChangedLineColumn));
+    console.Locate(row + 1, kChangedLineColumn);
+    console.PrintLine(screens::CutToRow(line.written, kChangedLineColumn));
+    row += 2;
+  }
+}
+
+void AskRenameQuestion(console::Console& console, const dos::HostFile& chosen,
+                       std::string_view name, const conversion::RunSummary& changes) {
   PrintAt(console, 4, "Do you want to rename the converted file? (Y/N)");
   PrintAt(console, 7, "If you do not choose to rename the file, the original GEDCOM file will");
   PrintAt(console, 8,
           "be renamed to " + std::string(name) + ".OLD and the modified file will have the name");
   PrintAt(console, 9, std::string(name) + ".GED");
+  // One row only: the rows below it belong to the question's other texts.
+  if (const auto on_disk = OnDisk(KeptOriginal(chosen, name), Original(chosen, name)))
+    PrintAt(console, 10, screens::CutToRow(*on_disk, kTextColumn));
+  ShowChanges(console, changes);
 }
 
 std::string AskAnotherFile(console::Console& console, int row) {
@@ -55,8 +130,7 @@ std::string KeepTheName(console::Console& console, const screens::Heading& headi
                         std::string_view name) {
   const std::string stem(name);
   const base::Outcome original = files.RenameHostFile(
-      chosen.directory, chosen.name, dos::WithExtension(chosen.name, dos::kKeptOriginalExtension),
-      chosen.identity);
+      chosen.directory, chosen.name, dos::KeptOriginalName(chosen.name), chosen.identity);
   // The copy takes the original's name only once the original is out of
   // the way.
   base::Outcome copy;
@@ -66,23 +140,24 @@ std::string KeepTheName(console::Console& console, const screens::Heading& headi
   screens::DrawFrame(console, heading);
   int after = 0;
   if (!original.done()) {
-    after = ReportRefusal(console, 4, name, original, stem + ".GED", stem + ".MOD");
+    after = ReportRefusal(console, 4, name, original, Original(chosen, name), Copy(chosen, name));
   } else if (!copy.done()) {
-    after = ReportRefusal(console, 4, name, copy, stem + ".OLD", stem + ".MOD");
+    after = ReportRefusal(console, 4, name, copy, KeptOriginal(chosen, name), Copy(chosen, name));
   } else {
     PrintAt(console, 4, "GEDCOM file " + stem + ".GED has been successfully converted.");
     PrintAt(console, 5, "The original GEDCOM file has been saved as " + stem + ".OLD");
+    after = ReportOnDisk(console, 6, KeptOriginal(chosen, name), Original(chosen, name));
   }
   return AskAnotherFile(console, QuestionRow(8, after));
 }
 
-// The typed new name `new_name` and ".ged" as the copy's new host name, or
-// why it cannot be one.
+// The typed new name `new_name` and ".ged" (in the case of the original's)
+// as the copy's new host name, or why it cannot be one.
 base::Outcome RenameCopy(const dos::FileSystem& files, const dos::HostFile& chosen,
                          const std::string& new_name) {
   // Nothing typed is refused as empty, not as the name ".ged" would be.
   if (new_name.empty()) return dos::CheckNewName(new_name);
-  const std::string target = new_name + ".ged";
+  const std::string target = dos::NewGedName(new_name, chosen.name);
   if (base::Outcome checked = dos::CheckNewName(target); checked.refused()) return checked;
   return files.RenameHostFile(chosen.directory, dos::CopyName(chosen.name), target, std::nullopt);
 }
@@ -103,8 +178,10 @@ std::string GiveNewName(console::Console& console, const screens::Heading& headi
   if (outcome.done()) {
     PrintAt(console, 11, "GEDCOM file " + stem + ".GED has been successfully converted.");
     PrintAt(console, 12, "The modified GEDCOM file has been saved as " + new_name + ".GED");
+    after = ReportOnDisk(console, 13, Original(chosen, name),
+                         {new_name + ".GED", dos::NewGedName(new_name, chosen.name)});
   } else {
-    after = ReportRefusal(console, 11, name, outcome, stem + ".GED", stem + ".MOD");
+    after = ReportRefusal(console, 11, name, outcome, Original(chosen, name), Copy(chosen, name));
   }
   return AskAnotherFile(console, QuestionRow(15, after));
 }
@@ -119,9 +196,9 @@ std::string NormaliseNewName(std::string_view typed) {
 
 std::string NameResult(console::Console& console, const screens::Heading& heading,
                        const dos::FileSystem& files, const dos::HostFile& chosen,
-                       std::string_view name) {
+                       std::string_view name, const conversion::RunSummary& changes) {
   screens::DrawFrame(console, heading);
-  AskRenameQuestion(console, name);
+  AskRenameQuestion(console, chosen, name, changes);
   const std::string answer = screens::AskKey(console, 4, 55, "Y", "N");
   if (answer == "N") return KeepTheName(console, heading, files, chosen, name);
   return GiveNewName(console, heading, files, chosen, name, answer);

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "console/console.h"
+#include "conversion/conversion_run.h"
 #include "dos/file_system.h"
 #include "dos/host_file.h"
 #include "screens/frame.h"
@@ -20,13 +21,16 @@ std::string NormaliseNewName(std::string_view typed);
 
 // Runs result naming for the file `chosen`, converted into its copy beside
 // it (dos::CopyName), on screens under `heading`; the screens call it
-// `name`, its DOS base name without trailing blanks. The renames work on
-// the exact host names, never replace a file and refuse a name taken in any
-// case. Returns the answer ("Y" or "N") to "Do you want to process another
-// GEDCOM file ?".
+// `name`, its DOS base name without trailing blanks. The rename question
+// shows what the conversion changed, from `changes`. Where a screen names a
+// file otherwise than the disk does, a row below says how the files stand on
+// disk. The renames work on the exact host names (the ".old", ".mod" and
+// new ".ged" names in the case of the original's extension), never replace
+// a file and refuse a name taken in any case. Returns the answer ("Y" or
+// "N") to "Do you want to process another GEDCOM file ?".
 std::string NameResult(console::Console& console, const screens::Heading& heading,
                        const dos::FileSystem& files, const dos::HostFile& chosen,
-                       std::string_view name);
+                       std::string_view name, const conversion::RunSummary& changes);
 
 }  // namespace naming
 

@@ -49,15 +49,15 @@ class ResultNamingTest : public ::testing::Test {
   static constexpr char kConverted[] = "0 HEAD\r\n2 PLAC ,,,London\r\n0 TRLR\r\n";
 
   void SetUp() override {
-    testkit::WriteFile(dir_ / "FAMILY.ged", kOriginal);
-    testkit::WriteFile(dir_ / "FAMILY.mod", kConverted);
+    testkit::WriteFile(dir_ / "FAMILY.GED", kOriginal);
+    testkit::WriteFile(dir_ / "FAMILY.MOD", kConverted);
   }
 
   // Runs result naming for FAMILY in the test directory; the answer to the
   // last question, or "" when the program ended.
   std::string Run() {
     try {
-      return NameResult(console_, kHeading, files_, chosen_, "FAMILY");
+      return NameResult(console_, kHeading, files_, chosen_, "FAMILY", changes_);
     } catch (const base::ProgramEnd&) {
       return "";
     }
@@ -74,8 +74,61 @@ class ResultNamingTest : public ::testing::Test {
   testkit::FixedClock clock_{"12-22-2026", "10:00:00"};
   console::Console console_{terminal_, clock_};
   dos::FileSystem files_{dir_.path(), dir_.path()};
-  dos::HostFile chosen_{dir_.path(), "FAMILY.ged", std::nullopt};
+  dos::HostFile chosen_{dir_.path(), "FAMILY.GED", std::nullopt};
+  // What turned kOriginal into kConverted.
+  conversion::RunSummary changes_{3, 1, 0, {{2, "2 PLAC London", "2 PLAC ,,,London"}}};
 };
+
+TEST_F(ResultNamingTest, TheRenameQuestionShowsWhatTheRunChanged) {
+  const std::string long_place = "2 PLAC " + std::string(60, 'x');
+  // Exactly the 59 columns from 22 to 80.
+  const std::string fitting = "2 PLAC " + std::string(51, 'y') + "z";
+  const struct {
+    const char* why;
+    conversion::RunSummary changes;
+    std::vector<std::string> rows;  // rows 11 to 22
+  } cases[] = {
+      {"nothing changed", {3, 0, 0, {}}, {"     No place or date line was changed."}},
+      {"one place line of two",
+       {2, 1, 0, {{1, "1 PLAC A", "1 PLAC ,,,A"}}},
+       {"     Changed: 1 place line and 0 date lines of 2 lines.", "",
+        "     Line 1:         1 PLAC A", "                     1 PLAC ,,,A"}},
+      {"four kept: long lines cut, control characters blank, UTF-8 whole",
+       {123456,
+        20,
+        1,
+        {{7, "2 DATE PRE-1850", "2 DATE BEF 1850"},
+         {12, long_place, ",,," + long_place},
+         {99, fitting, "2 PLAC M\xC3\xBCnchen\tBayern\x1b[2J"},
+         {123455, "2 PLAC " + std::string(51, 'a') + "\xC3\xBC",
+          "2 PLAC " + std::string(52, 'a') + "\xC3\xBC"}}},
+       {"     Changed: 20 place lines and 1 date line of 123456 lines.", "",
+        "     Line 7:         2 DATE PRE-1850", "                     2 DATE BEF 1850",
+        "     Line 12:        " + long_place.substr(0, 58) + "~",
+        "                     ,,," + long_place.substr(0, 55) + "~",
+        "     Line 99:        " + fitting, "                     2 PLAC M\xC3\xBCnchen Bayern [2J",
+        "     Line 123455:    2 PLAC " + std::string(51, 'a') + "\xC3\xBC",
+        "                     2 PLAC " + std::string(51, 'a') + "~"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    changes_ = c.changes;
+    // An empty new name is refused: nothing moves between the cases.
+    terminal_.Type("x").Snapshot().Type("y").Type("\r").Type("n");
+    EXPECT_EQ(Run(), "N");
+    const console::Screen& question = terminal_.snapshots().back();
+    // The rename question's own rows stay, the key echoed at column 55.
+    EXPECT_EQ(question.TrimmedText(4), "     Do you want to rename the converted file? (Y/N)  X");
+    EXPECT_EQ(question.TrimmedText(9), "     FAMILY.GED");
+    EXPECT_EQ(question.TrimmedText(10), "");
+    for (int row = 11; row <= 22; ++row) {
+      const std::size_t i = static_cast<std::size_t>(row - 11);
+      EXPECT_EQ(question.TrimmedText(row), i < c.rows.size() ? c.rows[i] : "") << "row " << row;
+      EXPECT_EQ(question.at(row, 40).fg, console::kBlack) << "row " << row;
+      EXPECT_EQ(question.at(row, 40).bg, console::kLightGrey) << "row " << row;
+    }
+  }
+}
 
 TEST_F(ResultNamingTest, KeepTheNameRenamesOriginalToOldAndCopyToGed) {
   terminal_.Snapshot().Type("n").Snapshot().Type("y");
@@ -96,8 +149,11 @@ TEST_F(ResultNamingTest, KeepTheNameRenamesOriginalToOldAndCopyToGed) {
   EXPECT_EQ(result.RowText(5),
             Padded("     The original GEDCOM file has been saved as FAMILY.OLD"));
   EXPECT_EQ(result.RowText(8), Padded("     Do you want to process another GEDCOM file ? (Y/N)"));
-  EXPECT_EQ(Files(), (std::map<std::string, std::string>{{"FAMILY.old", kOriginal},
-                                                         {"FAMILY.ged", kConverted}}));
+  // The screens name the files as the disk does: no row says otherwise.
+  EXPECT_EQ(question.TrimmedText(10), "");
+  EXPECT_EQ(result.TrimmedText(6), "");
+  EXPECT_EQ(Files(), (std::map<std::string, std::string>{{"FAMILY.OLD", kOriginal},
+                                                         {"FAMILY.GED", kConverted}}));
 }
 
 TEST_F(ResultNamingTest, KeepTheNameRefusedSaysWhyAndWhereBothFilesStand) {
@@ -112,11 +168,11 @@ TEST_F(ResultNamingTest, KeepTheNameRefusedSaysWhyAndWhereBothFilesStand) {
       {"an old file from an earlier run stops the first rename", "family.OLD",
        "     A file named family.OLD already exists.",
        "     The original is FAMILY.GED, the converted copy is FAMILY.MOD.",
-       Tree{{"family.OLD", "another"}, {"FAMILY.ged", kOriginal}, {"FAMILY.mod", kConverted}}},
-      {"a case twin of the original stops only the second", "family.GED",
-       "     A file named family.GED already exists.",
+       Tree{{"family.OLD", "another"}, {"FAMILY.GED", kOriginal}, {"FAMILY.MOD", kConverted}}},
+      {"a case twin of the original stops only the second", "family.ged",
+       "     A file named family.ged already exists.",
        "     The original is FAMILY.OLD, the converted copy is FAMILY.MOD.",
-       Tree{{"family.GED", "another"}, {"FAMILY.old", kOriginal}, {"FAMILY.mod", kConverted}}},
+       Tree{{"family.ged", "another"}, {"FAMILY.OLD", kOriginal}, {"FAMILY.MOD", kConverted}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
@@ -144,8 +200,9 @@ TEST_F(ResultNamingTest, NewNameGivesTheCopyTheTypedName) {
   EXPECT_EQ(Row(11), "     GEDCOM file FAMILY.GED has been successfully converted.");
   EXPECT_EQ(Row(12), "     The modified GEDCOM file has been saved as NEWFAM.GED");
   EXPECT_EQ(Row(15), "     Do you want to process another GEDCOM file ? (Y/N)  N");
-  EXPECT_EQ(Files(), (std::map<std::string, std::string>{{"FAMILY.ged", kOriginal},
-                                                         {"NEWFAM.ged", kConverted}}));
+  EXPECT_EQ(Row(13), "");
+  EXPECT_EQ(Files(), (std::map<std::string, std::string>{{"FAMILY.GED", kOriginal},
+                                                         {"NEWFAM.GED", kConverted}}));
 }
 
 TEST_F(ResultNamingTest, RefusedNewNamesLeaveBothFilesAndSayWhyAndWhereTheyAre) {
@@ -153,7 +210,7 @@ TEST_F(ResultNamingTest, RefusedNewNamesLeaveBothFilesAndSayWhyAndWhereTheyAre) 
     const char* typed;
     std::vector<std::string> reason_rows;  // from column 6
   } cases[] = {
-      {"family", {"A file named FAMILY.ged already exists."}},
+      {"family", {"A file named FAMILY.GED already exists."}},
       {"", {"The new name is empty."}},
       {".ged", {"A new name cannot begin with a dot."}},
       {".", {"A new name cannot begin with a dot."}},
@@ -177,17 +234,112 @@ TEST_F(ResultNamingTest, RefusedNewNamesLeaveBothFilesAndSayWhyAndWhereTheyAre) 
     EXPECT_EQ(Row(row + 1), "");
     EXPECT_EQ(Row(std::max(15, row + 2)),
               "     Do you want to process another GEDCOM file ? (Y/N)  Y");
-    EXPECT_EQ(Files(), (std::map<std::string, std::string>{{"FAMILY.ged", kOriginal},
-                                                           {"FAMILY.mod", kConverted},
+    EXPECT_EQ(Files(), (std::map<std::string, std::string>{{"FAMILY.GED", kOriginal},
+                                                           {"FAMILY.MOD", kConverted},
                                                            {"TAKEN.GED", "someone else's"}}));
+  }
+}
+
+TEST_F(ResultNamingTest, WhereTheScreensNameAFileOtherwiseARowSaysHowTheFilesStandOnDisk) {
+  using Tree = std::map<std::string, std::string>;
+  using Rows = std::map<int, std::string>;  // a row's text from column 6
+  const std::string another = "Do you want to process another GEDCOM file ? (Y/N)  N";
+  const struct {
+    const char* why;
+    const char* original;  // the chosen file, and its converted copy
+    const char* copy;
+    const char* name;   // as the screens call it
+    const char* other;  // another file in the directory, or nullptr
+    const char* keys;
+    Rows question;  // rows of the rename question
+    Rows result;    // rows of the last screen
+    Tree after;
+  } cases[] = {
+      {"an alias, the name kept", "Smith Family.ged", "Smith Family.mod", "SMITHF~1", nullptr, "nn",
+       Rows{{9, "SMITHF~1.GED"}, {10, "On disk: Smith Family.old and Smith Family.ged"}},
+       Rows{{5, "The original GEDCOM file has been saved as SMITHF~1.OLD"},
+            {6, "On disk: Smith Family.old and Smith Family.ged"},
+            {7, ""},
+            {8, another}},
+       Tree{{"Smith Family.old", kOriginal}, {"Smith Family.ged", kConverted}}},
+      {"lower case, the name kept", "family.ged", "family.mod", "FAMILY", nullptr, "nn",
+       Rows{{10, "On disk: family.old and family.ged"}},
+       Rows{{6, "On disk: family.old and family.ged"}, {8, another}},
+       Tree{{"family.old", kOriginal}, {"family.ged", kConverted}}},
+      {"mixed case, a new name", "Family.Ged", "Family.Mod", "FAMILY", nullptr, "ynewfam\rn",
+       Rows{{10, "On disk: Family.Old and Family.Ged"}},
+       Rows{{12, "The modified GEDCOM file has been saved as NEWFAM.GED"},
+            {13, "On disk: Family.Ged and NEWFAM.Ged"},
+            {14, ""},
+            {15, another}},
+       Tree{{"Family.Ged", kOriginal}, {"NEWFAM.Ged", kConverted}}},
+      {"lower case, a new name refused", "family.ged", "family.mod", "FAMILY", "taken.GED",
+       "ytaken\rn", Rows{},
+       Rows{{12, "A file named taken.GED already exists."},
+            {13, "The original is FAMILY.GED, the converted copy is FAMILY.MOD."},
+            {14, "On disk: family.ged and family.mod"},
+            {15, ""},
+            {16, another}},
+       Tree{{"taken.GED", "another"}, {"family.ged", kOriginal}, {"family.mod", kConverted}}},
+      {"family.ged next to FAMILY.GED: the refusal names the file that stops it", "family.ged",
+       "family.mod", "FAMILY~1", "FAMILY.GED", "nn",
+       Rows{{10, "On disk: family.old and family.ged"}},
+       Rows{{4, "GEDCOM file FAMILY~1.GED has been converted, but a rename was refused:"},
+            {5, "A file named FAMILY.GED already exists."},
+            {6, "The original is FAMILY~1.OLD, the converted copy is FAMILY~1.MOD."},
+            {7, "On disk: family.old and family.mod"},
+            {8, ""},
+            {9, another}},
+       Tree{{"FAMILY.GED", "another"}, {"family.old", kOriginal}, {"family.mod", kConverted}}},
+      {"FAMILY.GED next to family.ged", "FAMILY.GED", "FAMILY.MOD", "FAMILY", "family.ged", "nn",
+       Rows{{10, ""}},
+       Rows{{5, "A file named family.ged already exists."},
+            {6, "The original is FAMILY.OLD, the converted copy is FAMILY.MOD."},
+            {7, ""},
+            {8, another}},
+       Tree{{"family.ged", "another"}, {"FAMILY.OLD", kOriginal}, {"FAMILY.MOD", kConverted}}},
+      {"a long name: cut on the question, broken at a blank on the result",
+       "Smith and Jones Family of Frampton.ged", "Smith and Jones Family of Frampton.mod",
+       "SMITHA~1", nullptr, "nn",
+       Rows{{10, "On disk: Smith and Jones Family of Frampton.old and Smith and Jones Family~"},
+            {11, "Changed: 1 place line and 0 date lines of 3 lines."}},
+       Rows{{6, "On disk: Smith and Jones Family of Frampton.old and Smith and Jones Family"},
+            {7, "of Frampton.ged"},
+            {8, ""},
+            {9, another}},
+       Tree{{"Smith and Jones Family of Frampton.old", kOriginal},
+            {"Smith and Jones Family of Frampton.ged", kConverted}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    std::filesystem::remove_all(dir_.path());
+    std::filesystem::create_directory(dir_.path());
+    WriteFile(dir_ / c.original, kOriginal);
+    WriteFile(dir_ / c.copy, kConverted);
+    if (c.other != nullptr) WriteFile(dir_ / c.other, "another");
+    const std::size_t snapshot = terminal_.snapshots().size();
+    terminal_.Snapshot().Type(c.keys);
+    NameResult(console_, kHeading, files_, dos::HostFile{dir_.path(), c.original, std::nullopt},
+               c.name, changes_);
+    const console::Screen& question = terminal_.snapshots().at(snapshot);
+    for (const auto& [row, text] : c.question) EXPECT_EQ(question.TrimmedText(row, 6), text);
+    for (const auto& [row, text] : c.result)
+      EXPECT_EQ(console_.screen().TrimmedText(row, 6), text) << row;
+    for (const auto& [row, text] : c.result) {
+      if (!text.starts_with("On disk: ")) continue;
+      const console::Cell& cell = console_.screen().at(row, 6);
+      EXPECT_EQ(std::pair(cell.fg, cell.bg),
+                std::pair(std::uint8_t{console::kBlack}, std::uint8_t{console::kLightGrey}));
+    }
+    EXPECT_EQ(Files(), c.after);
   }
 }
 
 TEST_F(ResultNamingTest, ExitKeyDuringTheNewNameRenamesNothing) {
   terminal_.Type("y").Type("NEW").PressExitKey().Type("\r");
   EXPECT_EQ(Run(), "");
-  EXPECT_EQ(Files(), (std::map<std::string, std::string>{{"FAMILY.ged", kOriginal},
-                                                         {"FAMILY.mod", kConverted}}));
+  EXPECT_EQ(Files(), (std::map<std::string, std::string>{{"FAMILY.GED", kOriginal},
+                                                         {"FAMILY.MOD", kConverted}}));
 }
 
 }  // namespace

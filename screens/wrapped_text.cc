@@ -36,6 +36,13 @@ std::vector<std::string> WrapAtBlanks(std::string_view text, int column) {
   return rows;
 }
 
+std::string CutToRow(std::string_view text, int column) {
+  const std::size_t room = static_cast<std::size_t>(console::Screen::kColumns - column + 1);
+  const std::u32string chars = console::DecodeUtf8(text);
+  if (chars.size() <= room) return std::string(text);
+  return Encode(std::u32string_view(chars).substr(0, room - 1)) + "~";
+}
+
 int PrintWrapped(console::Console& console, int row, int column, std::string_view text) {
   for (const std::string& line : WrapAtBlanks(text, column)) {
     console.Locate(row++, column);

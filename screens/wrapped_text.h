@@ -19,6 +19,11 @@ namespace screens {
 // as the screen shows them (UTF-8). "" gives one empty row.
 std::vector<std::string> WrapAtBlanks(std::string_view text, int column);
 
+// `text` when it fits from `column` (1-80) to column 80; otherwise as much
+// of its beginning as fits there with a "~" in column 80 for the rest.
+// Characters are counted as the screen shows them (UTF-8).
+std::string CutToRow(std::string_view text, int column);
+
 // Prints the rows of WrapAtBlanks(text, column) at `column` of `row` and the
 // rows below, each with a line end. Returns the row after the last.
 int PrintWrapped(console::Console& console, int row, int column, std::string_view text);

@@ -35,6 +35,23 @@ TEST(WrapAtBlanksTest, BreaksAtTheLastBlankThatFits) {
   for (const auto& c : cases) EXPECT_EQ(WrapAtBlanks(c.text, c.column), c.rows) << c.why;
 }
 
+TEST(CutToRowTest, ATextLongerThanTheRowEndsInATildeAtColumn80) {
+  const struct {
+    const char* why;
+    std::string text;
+    int column;
+    std::string want;
+  } cases[] = {
+      {"fits", "Smith Family.ged", 58, "Smith Family.ged"},
+      {"exactly to column 80", std::string(23, 'x'), 58, std::string(23, 'x')},
+      {"one beyond", std::string(23, 'x') + "y", 58, std::string(22, 'x') + "~"},
+      {"characters, not bytes", "\xc3\xbc\xc3\xbc\xc3\xbc\xc3\xbc" + std::string(13, 'x'), 64,
+       "\xc3\xbc\xc3\xbc\xc3\xbc\xc3\xbc" + std::string(13, 'x')},
+      {"the last that fits takes two bytes", "\xc3\xbc\xc3\xbc\xc3\xbc", 79, "\xc3\xbc~"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(CutToRow(c.text, c.column), c.want) << c.why;
+}
+
 TEST(PrintWrappedTest, EachRowStartsAtTheColumnAndNoneRunsPastColumn80) {
   testkit::ScriptedTerminal terminal;
   testkit::FixedClock clock("12-22-2026", "10:00:00");

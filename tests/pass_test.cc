@@ -67,7 +67,7 @@ class PassInTerminal : public PlacefixInTerminal {
   // Whether a copy is being written under its hidden name.
   bool HasUnfinishedCopy() const {
     for (const auto& entry : std::filesystem::directory_iterator(directory_.path())) {
-      if (entry.path().filename().string().rfind(".BIG.mod.", 0) == 0) return true;
+      if (entry.path().filename().string().rfind(".BIG.MOD.", 0) == 0) return true;
     }
     return false;
   }
@@ -132,10 +132,49 @@ TEST_F(PassInTerminal, KeepTheNameLeavesTheOriginalAsOldAndTheCopyAsGed) {
   EXPECT_TRUE(session.WaitForText(5, 6, "The original GEDCOM file has been saved as FAMILY.OLD"));
   FinishWith(session, 8, "n");
   ExpectStatus(session, 0);
-  // The copy takes the original's exact name.
-  EXPECT_EQ(Files(), (std::map<std::string, std::string>{{"FAMILY.old", Join(kOriginal, "\r\n")},
+  // The copy takes the original's exact name, the original ".OLD" in the
+  // case of its extension, as the screen says.
+  EXPECT_EQ(Files(), (std::map<std::string, std::string>{{"FAMILY.OLD", Join(kOriginal, "\r\n")},
                                                          {"FAMILY.GED", Join(kAdded, "\r\n")}}));
   ExpectTerminalGivenBack(session);
+}
+
+TEST_F(PassInTerminal, TheRenameQuestionCountsTheChangesAndShowsTheFirstFour) {
+  // Lines 2 to 4 need no change; then 30 individuals of four lines, each
+  // with a date and a place that ADD changes.
+  std::vector<std::string> original = {"0 HEAD", "1 DEAT", "2 DATE 1901", "2 PLAC ,,,London"};
+  std::vector<std::string> converted = original;
+  for (int i = 1; i <= 30; ++i) {
+    const std::string town = "Town " + std::to_string(i) + ", England";
+    for (auto* lines : {&original, &converted}) {
+      lines->push_back("0 @I" + std::to_string(i) + "@ INDI");
+      lines->push_back("1 BIRT");
+    }
+    original.push_back("2 DATE PRE-1850");
+    converted.push_back("2 DATE BEF 1850");
+    original.push_back("2 PLAC " + town);
+    converted.push_back("2 PLAC ,," + town);
+  }
+  original.push_back("0 TRLR");
+  converted.push_back("0 TRLR");
+  Write("FAMILY.GED", Join(original, "\r\n"));
+  TmuxSession session(80, 25, directory_.path());
+  StartPass(session, "a", "n");
+  session.Press({"1"});
+  ASSERT_TRUE(session.WaitForText(11, 6, "Changed: 30 place lines and 30 date lines of 125 lines."))
+      << session.Picture();
+  EXPECT_TRUE(session.WaitForText(13, 6, "Line 7:         2 DATE PRE-1850")) << session.Picture();
+  EXPECT_TRUE(session.WaitForText(14, 22, "2 DATE BEF 1850"));
+  EXPECT_TRUE(session.WaitForText(15, 6, "Line 8:         2 PLAC Town 1, England"));
+  EXPECT_TRUE(session.WaitForText(16, 22, "2 PLAC ,,Town 1, England"));
+  EXPECT_TRUE(session.WaitForText(19, 6, "Line 12:        2 PLAC Town 2, England"));
+  EXPECT_TRUE(session.WaitForText(20, 22, "2 PLAC ,,Town 2, England"));
+  EXPECT_TRUE(session.WaitForText(4, 6, "Do you want to rename the converted file? (Y/N)"));
+  session.Press({"n"});
+  FinishWith(session, 8, "n");
+  ExpectStatus(session, 0);
+  EXPECT_EQ(Files(), (std::map<std::string, std::string>{{"FAMILY.OLD", Join(original, "\r\n")},
+                                                         {"FAMILY.GED", Join(converted, "\r\n")}}));
 }
 
 TEST_F(PassInTerminal, NewNameKeepsTheOriginalAndLineFeedsStayLineFeeds) {
@@ -180,7 +219,42 @@ TEST_F(PassInTerminal, ALongRefusalReasonIsBrokenAtABlank) {
   FinishWith(session, 16, "n");
   ExpectStatus(session, 0);
   EXPECT_EQ(Files(), (std::map<std::string, std::string>{{"FAMILY.GED", Join(kOriginal, "\r\n")},
-                                                         {"FAMILY.mod", Join(kAdded, "\r\n")}}));
+                                                         {"FAMILY.MOD", Join(kAdded, "\r\n")}}));
+  ExpectTerminalGivenBack(session);
+}
+
+// A name longer than the room right of the time is cut there with a "~";
+// a refusal that names it is broken at blanks, each row at column 6, and
+// so is the row that says how the files stand on disk.
+TEST_F(PassInTerminal, ALongHostNameIsCutOnTheEntryLineAndBrokenOnTheRefusal) {
+  const std::string name = "Smith and Jones Family of Frampton on Severn";
+  Write(name + ".ged", Join(kOriginal, "\r\n"));
+  Write("smith and jones family of frampton on severn.OLD", "an earlier original");
+  TmuxSession session(80, 25, directory_.path());
+  StartPass(session, "a", "n");
+  ASSERT_TRUE(session.WaitForText(4, 56, "  Smith and Jones Family~")) << session.Picture();
+  PickAndAnswer(session, "1", "n");
+  ASSERT_TRUE(
+      session.WaitForText(4, 6, "GEDCOM file SMITHA~1.GED has been converted, but a rename"))
+      << session.Picture();
+  const std::vector<std::string> rows = {
+      "A file named smith and jones family of frampton on severn.OLD already",
+      "exists.",
+      "The original is SMITHA~1.GED, the converted copy is SMITHA~1.MOD.",
+      "On disk: Smith and Jones Family of Frampton on Severn.ged and Smith and",
+      "Jones Family of Frampton on Severn.mod",
+  };
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    EXPECT_TRUE(session.WaitForText(static_cast<int>(5 + i), 1, "     " + rows[i] + " "))
+        << session.Picture();
+  }
+  FinishWith(session, 11, "n");
+  ExpectStatus(session, 0);
+  EXPECT_EQ(Files(),
+            (std::map<std::string, std::string>{
+                {"smith and jones family of frampton on severn.OLD", "an earlier original"},
+                {name + ".ged", Join(kOriginal, "\r\n")},
+                {name + ".mod", Join(kAdded, "\r\n")}}));
   ExpectTerminalGivenBack(session);
 }
 
@@ -200,7 +274,7 @@ TEST_F(PassInTerminal, AnOldFileFromAnEarlierRunIsNeverReplaced) {
   ExpectStatus(session, 0);
   EXPECT_EQ(Files(), (std::map<std::string, std::string>{{"FAMILY.OLD", "an earlier original"},
                                                          {"FAMILY.GED", Join(kOriginal, "\r\n")},
-                                                         {"FAMILY.mod", Join(kAdded, "\r\n")}}));
+                                                         {"FAMILY.MOD", Join(kAdded, "\r\n")}}));
   ExpectTerminalGivenBack(session);
 }
 
@@ -211,10 +285,20 @@ TEST_F(PassInTerminal, ALongNameOnTheSecondPageConvertsThroughItsAlias) {
   StartPass(session, "a", "n");
   ASSERT_TRUE(session.WaitForText(21, 1, " 9     Show next group of GEDCOM files"))
       << session.Picture();
+  // A1.GED is shown as it is named: nothing right of the time.
+  EXPECT_EQ(session.Rows().at(3).substr(55), std::string(25, ' ')) << session.Picture();
   session.Press({"9"});
+  // The alias, and the name the user knows from column 58.
   ASSERT_TRUE(session.WaitForText(4, 1, " 1     SMITHF~1    ")) << session.Picture();
-  PickAndAnswer(session, "1", "n");
+  EXPECT_TRUE(session.WaitForText(4, 56, "  Smith Family.ged ")) << session.Picture();
+  session.Press({"1"});
+  ASSERT_TRUE(session.WaitForText(9, 6, "SMITHF~1.GED")) << session.Picture();
+  EXPECT_TRUE(session.WaitForText(10, 6, "On disk: Smith Family.old and Smith Family.ged"))
+      << session.Picture();
+  session.Press({"n"});
   ASSERT_TRUE(session.WaitForText(5, 6, "The original GEDCOM file has been saved as SMITHF~1.OLD"))
+      << session.Picture();
+  EXPECT_TRUE(session.WaitForText(6, 6, "On disk: Smith Family.old and Smith Family.ged"))
       << session.Picture();
   FinishWith(session, 8, "n");
   ExpectStatus(session, 0);
@@ -288,8 +372,8 @@ TEST_F(PassInTerminal, ADirectoryPathOf200CharactersKeepsTheName) {
   FinishWith(session, 8, "n");
   ExpectStatus(session, 0);
   const std::string deep = directory_ / path;
-  EXPECT_EQ(testkit::NamesIn(deep), (std::vector<std::string>{"FAMILY.GED", "FAMILY.old"}));
-  EXPECT_EQ(testkit::ReadFile(deep + "FAMILY.old"), Join(kOriginal, "\r\n"));
+  EXPECT_EQ(testkit::NamesIn(deep), (std::vector<std::string>{"FAMILY.GED", "FAMILY.OLD"}));
+  EXPECT_EQ(testkit::ReadFile(deep + "FAMILY.OLD"), Join(kOriginal, "\r\n"));
   EXPECT_EQ(testkit::ReadFile(deep + "FAMILY.GED"), Join(kAdded, "\r\n"));
   ExpectTerminalGivenBack(session);
 }
@@ -340,7 +424,7 @@ TEST_F(PassInTerminal, ExitKeyDuringALargeConversionLeavesTheOriginalAndRenamesN
   // The key comes while the program is stopped in the middle of the run, so
   // that it finds the key at its next look, whatever its speed. The copy is
   // written under a hidden name until it is complete.
-  const std::optional<std::string> created = WaitForCreation(watch, ".BIG.mod.");
+  const std::optional<std::string> created = WaitForCreation(watch, ".BIG.MOD.");
   close(watch);
   ASSERT_TRUE(created) << session.Picture();
   const pid_t pid = PlacefixPid();
@@ -354,7 +438,7 @@ TEST_F(PassInTerminal, ExitKeyDuringALargeConversionLeavesTheOriginalAndRenamesN
   EXPECT_TRUE(WaitUntil([&] { return PendingInput(tty) > 0; })) << "the key did not arrive";
   ASSERT_EQ(kill(pid, SIGCONT), 0);
   ExpectStatus(session, 0);
-  EXPECT_FALSE(std::filesystem::exists(directory_ / "BIG.mod")) << "the conversion had finished";
+  EXPECT_FALSE(std::filesystem::exists(directory_ / "BIG.MOD")) << "the conversion had finished";
   EXPECT_FALSE(HasUnfinishedCopy()) << "the unfinished copy was left behind";
   EXPECT_EQ(std::filesystem::file_size(directory_ / "BIG.GED"), input_size);
   EXPECT_EQ(Files().size(), 1u);
@@ -366,7 +450,7 @@ TEST_F(PassInTerminal, AFileSizeLimitEndsInTheDiskFullReportAndLeavesNoCopy) {
   std::string big;
   while (big.size() < (1 << 20)) big += original;
   Write("BIG.GED", big);
-  Write("BIG.mod", "an earlier copy");
+  Write("BIG.MOD", "an earlier copy");
   TmuxSession session(80, 25, directory_.path());
   // 64 blocks of 512 bytes; the shell's SIGXFSZ stays at its default.
   StartPass(session, "a", "n", "", "ulimit -f 64;");
@@ -382,11 +466,11 @@ TEST_F(PassInTerminal, AFileSizeLimitEndsInTheDiskFullReportAndLeavesNoCopy) {
   session.Press({"x"});
   ExpectStatus(session, 1);
   const std::string error = ReadScratch("placefix.err");
-  EXPECT_EQ(error.rfind("Disk full while writing " + directory_.path() + "/BIG.mod in module", 0),
+  EXPECT_EQ(error.rfind("Disk full while writing " + directory_.path() + "/BIG.MOD in module", 0),
             0u)
       << error;
   EXPECT_EQ(Files(),
-            (std::map<std::string, std::string>{{"BIG.GED", big}, {"BIG.mod", "an earlier copy"}}));
+            (std::map<std::string, std::string>{{"BIG.GED", big}, {"BIG.MOD", "an earlier copy"}}));
   ExpectTerminalGivenBack(session);
 }
 
@@ -416,7 +500,7 @@ TEST_F(PassInTerminal, AFileThatCannotBeConvertedEndsInTheErrorReport) {
                         0),
             0u)
       << error;
-  EXPECT_EQ(Files().count("WIDE.mod"), 0u);
+  EXPECT_EQ(Files().count("WIDE.MOD"), 0u);
   ExpectTerminalGivenBack(session);
 }
 
