@@ -4,15 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
 
+#include "base/byte_masks.h"
 #include "base/failure.h"
 #include "dos/file_error.h"
 
@@ -20,43 +17,11 @@ namespace dos {
 namespace {
 
 constexpr char kEndOfFile = 26;
+static_assert(InputFile::kBlock == base::kMaskBytes, "a block of the search is one mask");
 constexpr std::size_t kSmallestRead = 4;  // enough for any byte-order mark
 // The bytes at the start that tell wide text without a byte-order mark.
 constexpr std::size_t kWideTextStart = 8;
 constexpr const char* kClosedFile = "Bad file name or number";
-
-#if defined(__SSE2__)
-
-// Bit i set when byte i of the sixteen at `p` is special: CR, LF, NUL or 26,
-// the bytes that end the characters of a line.
-std::uint64_t SpecialBits16(const char* p) {
-  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-  const __m128i line_ends = _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r')),
-                                         _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')));
-  const __m128i others = _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_setzero_si128()),
-                                      _mm_cmpeq_epi8(bytes, _mm_set1_epi8(kEndOfFile)));
-  return static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_or_si128(line_ends, others)));
-}
-
-// Bit i set when byte i of the InputFile::kBlock bytes at `p` is special.
-std::uint64_t SpecialBits(const char* p) {
-  return SpecialBits16(p) | SpecialBits16(p + 16) << 16 | SpecialBits16(p + 32) << 32 |
-         SpecialBits16(p + 48) << 48;
-}
-
-#else
-
-// The bytes that end the characters of a line: CR, LF, NUL and 26.
-constexpr bool IsSpecial(char c) { return c == '\r' || c == '\n' || c == '\0' || c == kEndOfFile; }
-
-// Bit i set when byte i of the InputFile::kBlock bytes at `p` is special.
-std::uint64_t SpecialBits(const char* p) {
-  std::uint64_t bits = 0;
-  for (std::size_t i = 0; i < InputFile::kBlock; ++i) bits |= std::uint64_t{IsSpecial(p[i])} << i;
-  return bits;
-}
-
-#endif
 
 // True when the bytes of `start`, taken in groups of four (at most two
 // groups), are NUL exactly where `nul_at` says.
@@ -209,20 +174,20 @@ bool InputFile::Refill() {
 // of one block are kept from call to call, so that the lines of a block
 // are found without searching the block again.
 std::size_t InputFile::NextSpecial(std::size_t from) {
-  std::size_t base = from;
+  std::size_t block_at = from;
   const std::size_t offset = from - block_;  // huge when from < block_
   if (offset < kBlock) {
     const std::uint64_t ahead = block_specials_ >> offset;
     if (ahead != 0) return from + static_cast<std::size_t>(__builtin_ctzll(ahead));
-    base = block_ + kBlock;
+    block_at = block_ + kBlock;
   }
-  for (; base < end_; base += kBlock) {
-    block_ = base;
-    block_specials_ = SpecialBits(data_ + base);
+  for (; block_at < end_; block_at += kBlock) {
+    block_ = block_at;
+    block_specials_ = base::LineSpecialBits(data_ + block_at);
     // Bytes from end_ on are not data (the buffer has kBlock bytes of slack).
-    if (end_ - base < kBlock) block_specials_ &= (std::uint64_t{1} << (end_ - base)) - 1;
+    if (end_ - block_at < kBlock) block_specials_ &= (std::uint64_t{1} << (end_ - block_at)) - 1;
     if (block_specials_ != 0)
-      return base + static_cast<std::size_t>(__builtin_ctzll(block_specials_));
+      return block_at + static_cast<std::size_t>(__builtin_ctzll(block_specials_));
   }
   return end_;
 }

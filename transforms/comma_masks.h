@@ -7,15 +7,14 @@
 #include <cstdint>
 #include <string_view>
 
+#include "base/byte_masks.h"
+
 namespace transforms {
 
 // Bit i is set in `commas` when text[i] is ',', in `blanks` when it is ' '.
-struct CommaMasks {
-  std::uint64_t commas = 0;
-  std::uint64_t blanks = 0;
-};
+using CommaMasks = base::CommaMasks;
 
-inline constexpr std::size_t kMaskWidth = 64;
+inline constexpr std::size_t kMaskWidth = base::kMaskBytes;
 
 // The masks of `text`, which holds at most kMaskWidth characters.
 CommaMasks FindCommasAndBlanks(std::string_view text);
