@@ -83,13 +83,25 @@ TEST_F(ChooserPagesTest, EntryLineColumnsAndColours) {
   EXPECT_EQ(screen.TrimmedText(18).substr(0, 12), " 8     FILE8");
 }
 
-TEST_F(ChooserPagesTest, LongPathStartsOnTheNextRow) {
-  Fill(1);
-  table_.position = 1;
-  const std::string path(45, 'p');
-  ShowPage(console_, kHeading, table_, path);
-  EXPECT_EQ(console_.screen().TrimmedText(2), "         GEDCOM files found in path");
-  EXPECT_EQ(console_.screen().TrimmedText(3), path);
+TEST_F(ChooserPagesTest, LongPathStartsOnTheNextRowAndNeverRunsIntoTheEntries) {
+  const struct {
+    std::size_t length;
+    std::string row3;
+  } cases[] = {
+      {45, std::string(45, 'p')},
+      {80, std::string(80, 'p')},
+      {81, std::string(79, 'p') + "~"},
+      {255, std::string(79, 'p') + "~"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.length);
+    Fill(1);
+    table_.position = 1;
+    ShowPage(console_, kHeading, table_, std::string(c.length, 'p'));
+    EXPECT_EQ(console_.screen().TrimmedText(2), "         GEDCOM files found in path");
+    EXPECT_EQ(console_.screen().TrimmedText(3), c.row3);
+    EXPECT_EQ(console_.screen().TrimmedText(4).substr(0, 12), " 1     FILE1");
+  }
 }
 
 TEST_F(ChooserPagesTest, NumberEntryIgnoresKeysOutsideTheItemsAndEchoesEachPoll) {
