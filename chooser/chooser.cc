@@ -72,7 +72,9 @@ int ShowPage(console::Console& console, const screens::Heading& heading, const F
   screens::DrawFrame(console, heading);
   console.Locate(2, 10);
   console.Print("GEDCOM files found in path ");
-  console.PrintLine(path);
+  // A path too long for its own row is cut there rather than run into the
+  // entries below it.
+  console.PrintLine(screens::CutToRow(path, 1));
   console.Locate(4, 1);
   int item_count = 1;
   const int first = table.position;

@@ -3,6 +3,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "testkit/files.h"
@@ -83,13 +86,25 @@ TEST_F(ChooserPagesTest, EntryLineColumnsAndColours) {
   EXPECT_EQ(screen.TrimmedText(18).substr(0, 12), " 8     FILE8");
 }
 
-TEST_F(ChooserPagesTest, LongPathStartsOnTheNextRow) {
-  Fill(1);
-  table_.position = 1;
-  const std::string path(45, 'p');
-  ShowPage(console_, kHeading, table_, path);
-  EXPECT_EQ(console_.screen().TrimmedText(2), "         GEDCOM files found in path");
-  EXPECT_EQ(console_.screen().TrimmedText(3), path);
+TEST_F(ChooserPagesTest, LongPathStartsOnTheNextRowAndNeverRunsIntoTheEntries) {
+  const struct {
+    std::size_t length;
+    std::string row3;
+  } cases[] = {
+      {45, std::string(45, 'p')},
+      {80, std::string(80, 'p')},
+      {81, std::string(79, 'p') + "~"},
+      {255, std::string(79, 'p') + "~"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.length);
+    Fill(1);
+    table_.position = 1;
+    ShowPage(console_, kHeading, table_, std::string(c.length, 'p'));
+    EXPECT_EQ(console_.screen().TrimmedText(2), "         GEDCOM files found in path");
+    EXPECT_EQ(console_.screen().TrimmedText(3), c.row3);
+    EXPECT_EQ(console_.screen().TrimmedText(4).substr(0, 12), " 1     FILE1");
+  }
 }
 
 TEST_F(ChooserPagesTest, NumberEntryIgnoresKeysOutsideTheItemsAndEchoesEachPoll) {
@@ -114,36 +129,44 @@ TEST_F(ChooserPagesTest, NoEntryAcceptsNoKeyOnlyTheExitKeyLeaves) {
   EXPECT_THROW(EnterNumber(console_, table_, 0), base::ProgramEnd);
 }
 
+// The chooser over a real directory `root`, with scripted keys.
+struct ChooserOnDisk {
+  explicit ChooserOnDisk(const std::string& root) : files(root, root) {}
+  // Runs the chooser on `path`; fails the test unless the keys end it with
+  // the exit key.
+  void ChooseUntilTheExitKey(const std::string& path) {
+    EXPECT_THROW(ChooseFile(console, kHeading, interpreter, {path, "", 1}, table),
+                 base::ProgramEnd);
+  }
+
+  dos::FileSystem files;
+  dos::CommandInterpreter interpreter{files};
+  testkit::ScriptedTerminal terminal;
+  testkit::FixedClock clock{"12-22-2026", "10:00:00"};
+  console::Console console{terminal, clock};
+  FileTable table;
+};
+
 TEST(ChooseFileTest, PicksAFileOnTheSecondPageOfARealDirectory) {
   testkit::ScopedTempDir dir;
   for (int i = 1; i <= 10; ++i) {
     testkit::WriteFile(dir / ("F" + std::to_string(10 + i) + ".ged"), "0 HEAD\r\n");
   }
-  dos::FileSystem files(dir.path(), dir.path());
-  dos::CommandInterpreter interpreter(files);
-  testkit::ScriptedTerminal terminal;
-  testkit::FixedClock clock("12-22-2026", "10:00:00");
-  console::Console console(terminal, clock);
-  FileTable table;
-  terminal.Type("9").Snapshot().Type("2");
-  ChooseFile(console, kHeading, interpreter, {"", "", 1}, table);
-  EXPECT_EQ(table.chosen, 10);
-  EXPECT_EQ(table.at(table.chosen).name, "F20         ");
-  EXPECT_EQ(terminal.snapshots().at(0).TextAt(4, 1, 12), " 1     F19  ");
+  ChooserOnDisk chooser(dir.path());
+  chooser.terminal.Type("9").Snapshot().Type("2");
+  ChooseFile(chooser.console, kHeading, chooser.interpreter, {"", "", 1}, chooser.table);
+  EXPECT_EQ(chooser.table.chosen, 10);
+  EXPECT_EQ(chooser.table.at(chooser.table.chosen).name, "F20         ");
+  EXPECT_EQ(chooser.terminal.snapshots().at(0).TextAt(4, 1, 12), " 1     F19  ");
 }
 
 // Runs the chooser on `path` of the directory `root` until the first page
 // waits for a key, then presses the exit key; gives back that page.
 console::Screen FirstPage(const std::string& root, const std::string& path) {
-  dos::FileSystem files(root, root);
-  dos::CommandInterpreter interpreter(files);
-  testkit::ScriptedTerminal terminal;
-  testkit::FixedClock clock("12-22-2026", "10:00:00");
-  console::Console console(terminal, clock);
-  FileTable table;
-  terminal.Snapshot().PressExitKey();
-  EXPECT_THROW(ChooseFile(console, kHeading, interpreter, {path, "", 1}, table), base::ProgramEnd);
-  return terminal.snapshots().at(0);
+  ChooserOnDisk chooser(root);
+  chooser.terminal.Snapshot().PressExitKey();
+  chooser.ChooseUntilTheExitKey(path);
+  return chooser.terminal.snapshots().at(0);
 }
 
 // The names a Linux user knows: where the DOS name is an alias or shows the
@@ -221,17 +244,13 @@ TEST(ChooseFileTest, TheLastPageOfMoreThanFiftyFilesSaysOnlyFiftyAreShown) {
     for (int i = 1; i <= count; ++i) {
       testkit::WriteFile(dir / ("F" + std::to_string(100 + i) + ".GED"), "0 HEAD\r\n");
     }
-    dos::FileSystem files(dir.path(), dir.path());
-    dos::CommandInterpreter interpreter(files);
-    testkit::ScriptedTerminal terminal;
-    testkit::FixedClock clock("12-22-2026", "10:00:00");
-    console::Console console(terminal, clock);
-    FileTable table;
-    terminal.Snapshot().Type("99999").Snapshot().Type("9").Snapshot().PressExitKey();
-    EXPECT_THROW(ChooseFile(console, kHeading, interpreter, {"", "", 1}, table), base::ProgramEnd);
-    const console::Screen& last = terminal.snapshots().at(2);
-    EXPECT_EQ(terminal.snapshots().at(0).TrimmedText(20), "");
-    EXPECT_EQ(terminal.snapshots().at(1).TrimmedText(20), "") << "page 6 does not end the list";
+    ChooserOnDisk chooser(dir.path());
+    chooser.terminal.Snapshot().Type("99999").Snapshot().Type("9").Snapshot().PressExitKey();
+    chooser.ChooseUntilTheExitKey("");
+    const std::vector<console::Screen>& pages = chooser.terminal.snapshots();
+    const console::Screen& last = pages.at(2);
+    EXPECT_EQ(pages.at(0).TrimmedText(20), "");
+    EXPECT_EQ(pages.at(1).TrimmedText(20), "") << "page 6 does not end the list";
     EXPECT_EQ(last.TextAt(4, 1, 12), " 1     F149 ");
     EXPECT_EQ(last.TextAt(6, 1, 12), " 2     F150 ");
     EXPECT_EQ(last.TrimmedText(20, 10), count > 50 ? notice : "");
