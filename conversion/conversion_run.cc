@@ -234,7 +234,7 @@ RunSummary RunConversion(const RunSettings& settings, const std::string& input_p
                          const std::string& output_path, const std::function<void()>& between_lines,
                          const std::optional<dos::FileIdentity>& expected_input,
                          const RunTuning& tuning) {
-  // 1-2. The input, and its first line before the output exists, so that an
+  // The input, and its first line before the output exists, so that an
   // empty or unreadable input leaves no output behind. A file put under the
   // listed name since is not the file the user chose.
   dos::InputFile input(input_path, tuning.read_size);
@@ -242,7 +242,7 @@ RunSummary RunConversion(const RunSettings& settings, const std::string& input_p
     throw base::Failure("File not found", "opening " + input_path);
   input.set_while_reading(between_lines);
   std::string_view line = input.ReadLineView();
-  // 3. The output, ending its lines as the input's first line ends, with
+  // The output, ending its lines as the input's first line ends, with
   // the input's permissions.
   dos::OutputFile output(output_path, tuning.write_size);
   output.set_permissions(input.permissions());
@@ -250,14 +250,14 @@ RunSummary RunConversion(const RunSettings& settings, const std::string& input_p
   const std::string_view first_line_end = input.first_line_end();
   const std::string_view line_end = first_line_end.empty() ? kDefaultLineEnd : first_line_end;
   output.set_line_end(line_end);
-  // 4. Every line but the last is converted.
+  // Every line but the last is converted.
   LineConverter converter(settings, output, line_end, between_lines);
   while (!input.AtEnd()) {
     converter.ConvertReadLine(line);
     if (!tuning.line_by_line) converter.ConvertOrdinaryLines(input);
     line = input.ReadLineView();
   }
-  // 5-6. The last line as it was read.
+  // The last line as it was read.
   converter.WriteLastLine(line);
   input.Close();
   output.Close();
