@@ -9,15 +9,15 @@
 #include <cstdint>
 #include <cstring>
 
-#include "base/byte_masks.h"
 #include "base/failure.h"
+#include "dos/byte_masks.h"
 #include "dos/file_error.h"
 
 namespace dos {
 namespace {
 
 constexpr char kEndOfFile = 26;
-static_assert(InputFile::kBlock == base::kMaskBytes, "a block of the search is one mask");
+static_assert(InputFile::kBlock == kMaskBytes, "a block of the search is one mask");
 constexpr std::size_t kSmallestRead = 4;  // enough for any byte-order mark
 // The bytes at the start that tell wide text without a byte-order mark.
 constexpr std::size_t kWideTextStart = 8;
@@ -183,7 +183,7 @@ std::size_t InputFile::NextSpecial(std::size_t from) {
   }
   for (; block_at < end_; block_at += kBlock) {
     block_ = block_at;
-    block_specials_ = base::LineSpecialBits(data_ + block_at);
+    block_specials_ = LineSpecialBits(data_ + block_at);
     // Bytes from end_ on are not data (the buffer has kBlock bytes of slack).
     if (end_ - block_at < kBlock) block_specials_ &= (std::uint64_t{1} << (end_ - block_at)) - 1;
     if (block_specials_ != 0)

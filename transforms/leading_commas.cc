@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "transforms/comma_masks.h"
+#include "transforms/commas.h"
 
 namespace transforms {
 namespace {

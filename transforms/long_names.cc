@@ -1,9 +1,8 @@
 #include "transforms/long_names.h"
 
-#include <cstdint>
 #include <string_view>
 
-#include "transforms/comma_masks.h"
+#include "transforms/commas.h"
 
 namespace transforms {
 namespace {
@@ -36,40 +35,6 @@ class ColumnsOneByOne {
   const char* column_;  // indexed by 1-based columns
 };
 
-// The same answers from masks of columns 8 to 71 at most, bit 0 for column 8.
-class ColumnsByMask {
- public:
-  static constexpr long kLastColumn = kFirstPlaceColumn + kMaskWidth - 1;
-
-  explicit ColumnsByMask(std::span<const char> line)
-      : masks_(FindCommasAndBlanks(
-            std::string_view(line.data(), line.size()).substr(kFirstPlaceColumn - 1))) {}
-
-  long LastComma(long first, long last) const {
-    const std::uint64_t found = masks_.commas & Columns(first, last);
-    return found == 0 ? 0 : kFirstPlaceColumn + 63 - __builtin_clzll(found);
-  }
-  long FirstBlank(long first, long last) const {
-    const std::uint64_t found = masks_.blanks & Columns(first, last);
-    return found == 0 ? 0 : kFirstPlaceColumn + __builtin_ctzll(found);
-  }
-  // The commas from column 8 up to `last`.
-  std::size_t CommasUpTo(long last) const {
-    return last < kFirstPlaceColumn ? 0
-                                    : CountBits(masks_.commas & Columns(kFirstPlaceColumn, last));
-  }
-
- private:
-  // The bits of columns `first` to `last`.
-  static std::uint64_t Columns(long first, long last) {
-    const auto low = static_cast<unsigned>(first - kFirstPlaceColumn);
-    const auto high = static_cast<unsigned>(last - kFirstPlaceColumn);
-    return ((std::uint64_t{2} << high) - 1) & ~((std::uint64_t{1} << low) - 1);
-  }
-
-  CommaMasks masks_;
-};
-
 // The scan runs from the last column leftwards, one character at a time,
 // counting the characters of the current part. Only two things can happen
 // to it: it meets a comma before a part has grown past 16 characters, or the
@@ -80,8 +45,7 @@ class ColumnsByMask {
 // never counts: it would leave 16 characters between it and the 17th. The
 // columns a window has passed are never looked at again, so a comma written
 // needs no change to `columns`.
-template <typename Columns>
-bool ScanByWindows(std::span<char> line, const Columns& columns) {
+bool ScanByWindows(std::span<char> line, const ColumnsOneByOne& columns) {
   long levels = 0;
   bool cut = false;
   // The window [last - 16, last] lies in columns 9 to the end.
@@ -111,10 +75,6 @@ bool SplitLongNames(std::span<char> line) {
   if (!SplitMayChange(std::string_view(line.data(), line.size()))) return false;
   // A line that already has its three commas in columns 8 to the
   // next-to-last one stays as it is.
-  if (length <= ColumnsByMask::kLastColumn) {
-    const ColumnsByMask columns(line);
-    return columns.CommasUpTo(length - 1) <= kMostCommasBefore && ScanByWindows(line, columns);
-  }
   const std::string_view counted(line.data() + kFirstPlaceColumn - 1,
                                  static_cast<std::size_t>(length - kFirstPlaceColumn));
   return CountCommas(counted) <= kMostCommasBefore && ScanByWindows(line, ColumnsOneByOne(line));
