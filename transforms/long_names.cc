@@ -44,10 +44,10 @@ class ColumnsOneByOne {
 // goes from one such window to the next. A blank at the window's last column
 // never counts: it would leave 16 characters between it and the 17th. The
 // columns a window has passed are never looked at again, so a comma written
-// needs no change to `columns`.
-bool ScanByWindows(std::span<char> line, const ColumnsOneByOne& columns) {
+// needs no change to `columns`. Returns the commas written.
+std::size_t ScanByWindows(std::span<char> line, const ColumnsOneByOne& columns) {
   long levels = 0;
-  bool cut = false;
+  std::size_t cut = 0;
   // The window [last - 16, last] lies in columns 9 to the end.
   for (long last = static_cast<long>(line.size()); last - kFieldWidth > kFirstPlaceColumn;) {
     const long first = last - kFieldWidth;
@@ -56,7 +56,7 @@ bool ScanByWindows(std::span<char> line, const ColumnsOneByOne& columns) {
       passed = columns.FirstBlank(first, last - 1);
       if (passed == 0) return cut;  // the part has no usable blank
       line[static_cast<std::size_t>(passed - 1)] = ',';
-      cut = true;
+      ++cut;
     }
     if (++levels > kMostCommasBefore) return cut;
     last = passed - 1;
@@ -70,14 +70,26 @@ bool SplitMayChange(std::string_view line) {
   return static_cast<long>(line.size()) - kFirstPlaceColumn > kFieldWidth;
 }
 
-bool SplitLongNames(std::span<char> line) {
+SplitOutcome SplitLongNamesCounting(std::span<char> line) {
   const long length = static_cast<long>(line.size());
-  if (!SplitMayChange(std::string_view(line.data(), line.size()))) return false;
-  // A line that already has its three commas in columns 8 to the
-  // next-to-last one stays as it is.
+  if (length <= kFirstPlaceColumn) return {};
+  // Columns 8 to the next-to-last one; a line that already has its three
+  // commas there stays as it is. The split writes only there.
   const std::string_view counted(line.data() + kFirstPlaceColumn - 1,
                                  static_cast<std::size_t>(length - kFirstPlaceColumn));
-  return CountCommas(counted) <= kMostCommasBefore && ScanByWindows(line, ColumnsOneByOne(line));
+  SplitOutcome outcome{false, CountCommas(counted)};
+  if (outcome.commas > kMostCommasBefore ||
+      !SplitMayChange(std::string_view(line.data(), line.size())))
+    return outcome;
+  const std::size_t written = ScanByWindows(line, ColumnsOneByOne(line));
+  outcome.cut = written > 0;
+  outcome.commas += written;
+  return outcome;
+}
+
+bool SplitLongNames(std::span<char> line) {
+  return SplitMayChange(std::string_view(line.data(), line.size())) &&
+         SplitLongNamesCounting(line).cut;
 }
 
 }  // namespace transforms
