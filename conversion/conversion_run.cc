@@ -106,18 +106,22 @@ class SummaryKeeper {
   }
   // Whether a changed line is still kept with its text.
   bool KeepsChangedLines() const { return summary_.first_changed.size() < kKeptChangedLines; }
-  // The same as Written for a line known to be changed.
+  // The same as Written for a line known to be changed. Most lines are
+  // only counted, so that part stays small enough to be inlined.
   void Changed(transforms::LineKind kind, std::int64_t number, std::string_view read,
                std::string_view text, std::size_t commas) {
     ++(kind == transforms::LineKind::kPlace ? summary_.places_changed : summary_.dates_changed);
-    if (!KeepsChangedLines()) return;
-    std::string written(text);
-    written.insert(std::min(transforms::kPlaceHeadLength, written.size()), commas, ',');
-    summary_.first_changed.push_back({number, std::string(read), std::move(written)});
+    if (KeepsChangedLines()) Keep(number, read, text, commas);
   }
   RunSummary Take() { return std::move(summary_); }
 
  private:
+  void Keep(std::int64_t number, std::string_view read, std::string_view text, std::size_t commas) {
+    std::string written(text);
+    written.insert(std::min(transforms::kPlaceHeadLength, written.size()), commas, ',');
+    summary_.first_changed.push_back({number, std::string(read), std::move(written)});
+  }
+
   RunSummary summary_;
 };
 
