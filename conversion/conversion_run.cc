@@ -25,17 +25,31 @@ constexpr std::size_t kLineWork = 64;
 constexpr std::string_view kDefaultLineEnd = "\r\n";
 constexpr std::string_view kCommas = ",,,";
 
+// What the split and the insertion do to a place line.
+struct PlaceRewrite {
+  bool cut = false;        // the split wrote a comma
+  std::size_t commas = 0;  // the commas the insertion puts at column 8
+};
+
+// The split, if asked for, then the insertion's count (0 when deleting);
+// with the split, the insertion takes the split's own count of commas.
+PlaceRewrite SplitAndCount(const RunSettings& settings, std::span<char> line) {
+  if (settings.mode != Mode::kInsertCommas)
+    return {settings.split && transforms::SplitLongNames(line), 0};
+  if (!settings.split)
+    return {false, transforms::MissingLeadingCommas(std::string_view(line.data(), line.size()))};
+  const transforms::SplitOutcome split = transforms::SplitLongNamesCounting(line);
+  return {split.cut, transforms::MissingLeadingCommas(line.size(), split.commas)};
+}
+
 // The transforms of a place line that keep its length, then the number of
 // commas that the insertion puts at column 8 (0 when deleting).
 std::size_t ConvertPlaceText(const RunSettings& settings, std::span<char> line) {
-  if (settings.split) {
-    transforms::DeleteLeadingCommas(line);
-    transforms::SplitLongNames(line);
-  }
-  if (settings.mode == Mode::kInsertCommas)
-    return transforms::MissingLeadingCommas(std::string_view(line.data(), line.size()));
-  transforms::DeleteLeadingCommas(line);
-  return 0;
+  // The deletion runs before the split, and in place of the insertion.
+  if (settings.split) transforms::DeleteLeadingCommas(line);
+  const std::size_t commas = SplitAndCount(settings, line).commas;
+  if (settings.mode == Mode::kDeleteCommas) transforms::DeleteLeadingCommas(line);
+  return commas;
 }
 
 // Rewrites `line`, of kind `kind`, where it stands, all but the insertion:
@@ -92,18 +106,22 @@ class SummaryKeeper {
   }
   // Whether a changed line is still kept with its text.
   bool KeepsChangedLines() const { return summary_.first_changed.size() < kKeptChangedLines; }
-  // The same as Written for a line known to be changed.
+  // The same as Written for a line known to be changed. Most lines are
+  // only counted, so that part stays small enough to be inlined.
   void Changed(transforms::LineKind kind, std::int64_t number, std::string_view read,
                std::string_view text, std::size_t commas) {
     ++(kind == transforms::LineKind::kPlace ? summary_.places_changed : summary_.dates_changed);
-    if (!KeepsChangedLines()) return;
-    std::string written(text);
-    written.insert(std::min(transforms::kPlaceHeadLength, written.size()), commas, ',');
-    summary_.first_changed.push_back({number, std::string(read), std::move(written)});
+    if (KeepsChangedLines()) Keep(number, read, text, commas);
   }
   RunSummary Take() { return std::move(summary_); }
 
  private:
+  void Keep(std::int64_t number, std::string_view read, std::string_view text, std::size_t commas) {
+    std::string written(text);
+    written.insert(std::min(transforms::kPlaceHeadLength, written.size()), commas, ',');
+    summary_.first_changed.push_back({number, std::string(read), std::move(written)});
+  }
+
   RunSummary summary_;
 };
 
@@ -198,12 +216,12 @@ class LineConverter {
     // the insertion adds makes it another line.
     const bool keep = summary_.KeepsChangedLines();
     if (keep) read_.assign(text);
-    const bool cut = settings_.split && transforms::SplitLongNames(line);
-    const std::size_t commas =
-        settings_.mode == Mode::kInsertCommas ? transforms::MissingLeadingCommas(text) : 0;
-    if (cut || commas > 0)
-      summary_.Changed(transforms::LineKind::kPlace, number, keep ? read_ : text, text, commas);
-    return commas;
+    const PlaceRewrite rewrite = SplitAndCount(settings_, line);
+    if (rewrite.cut || rewrite.commas > 0) {
+      summary_.Changed(transforms::LineKind::kPlace, number, keep ? read_ : text, text,
+                       rewrite.commas);
+    }
+    return rewrite.commas;
   }
 
   void ConvertDateLine(std::int64_t number, std::span<char> line) {

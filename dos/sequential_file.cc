@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <cstring>
 
-#include "base/byte_masks.h"
 #include "base/failure.h"
 #include "dos/file_error.h"
 
@@ -17,7 +16,6 @@ namespace dos {
 namespace {
 
 constexpr char kEndOfFile = 26;
-static_assert(InputFile::kBlock == base::kMaskBytes, "a block of the search is one mask");
 constexpr std::size_t kSmallestRead = 4;  // enough for any byte-order mark
 // The bytes at the start that tell wide text without a byte-order mark.
 constexpr std::size_t kWideTextStart = 8;
@@ -168,28 +166,6 @@ bool InputFile::Refill() {
   bytes_read_ += block.size;
   data_ended_ = block.size == 0;
   return !data_ended_;
-}
-
-// The position of the first special byte from `from` on, or end_. The bits
-// of one block are kept from call to call, so that the lines of a block
-// are found without searching the block again.
-std::size_t InputFile::NextSpecial(std::size_t from) {
-  std::size_t block_at = from;
-  const std::size_t offset = from - block_;  // huge when from < block_
-  if (offset < kBlock) {
-    const std::uint64_t ahead = block_specials_ >> offset;
-    if (ahead != 0) return from + static_cast<std::size_t>(__builtin_ctzll(ahead));
-    block_at = block_ + kBlock;
-  }
-  for (; block_at < end_; block_at += kBlock) {
-    block_ = block_at;
-    block_specials_ = base::LineSpecialBits(data_ + block_at);
-    // Bytes from end_ on are not data (the buffer has kBlock bytes of slack).
-    if (end_ - block_at < kBlock) block_specials_ &= (std::uint64_t{1} << (end_ - block_at)) - 1;
-    if (block_specials_ != 0)
-      return block_at + static_cast<std::size_t>(__builtin_ctzll(block_specials_));
-  }
-  return end_;
 }
 
 // The next byte that is not NUL, without taking it; false at the end of data.

@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "dos/background_io.h"
+#include "dos/byte_masks.h"
 #include "dos/host_file.h"
 #include "dos/new_file.h"
 
@@ -239,6 +240,30 @@ class OutputFile {
   char line_end_[2] = {'\r', '\n'};
   std::size_t line_end_size_ = 2;
 };
+
+static_assert(InputFile::kBlock == kMaskBytes, "a block of the search is one mask");
+
+// The position of the first special byte from `from` on, or end_. The bits
+// of one block are kept from call to call, so that the lines of a block
+// are found without searching the block again. Inline, for the block run.
+inline std::size_t InputFile::NextSpecial(std::size_t from) {
+  std::size_t block_at = from;
+  const std::size_t offset = from - block_;  // huge when from < block_
+  if (offset < kBlock) {
+    const std::uint64_t ahead = block_specials_ >> offset;
+    if (ahead != 0) return from + static_cast<std::size_t>(__builtin_ctzll(ahead));
+    block_at = block_ + kBlock;
+  }
+  for (; block_at < end_; block_at += kBlock) {
+    block_ = block_at;
+    block_specials_ = LineSpecialBits(data_ + block_at);
+    // Bytes from end_ on are not data (the buffer has kBlock bytes of slack).
+    if (end_ - block_at < kBlock) block_specials_ &= (std::uint64_t{1} << (end_ - block_at)) - 1;
+    if (block_specials_ != 0)
+      return block_at + static_cast<std::size_t>(__builtin_ctzll(block_specials_));
+  }
+  return end_;
+}
 
 }  // namespace dos
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "transforms/comma_masks.h"
+#include "transforms/commas.h"
 
 namespace transforms {
 namespace {
@@ -23,8 +23,12 @@ std::size_t RunLength(std::span<const char> line, std::size_t from, char c) {
 std::size_t MissingLeadingCommas(std::string_view line) {
   if (line.size() <= kShortestLine) return 0;
   // Columns 8 to the next-to-last one; empty for a line of 7 characters.
-  const std::size_t commas =
-      CountCommas(line.substr(kPlaceHeadLength, line.size() - 1 - kPlaceHeadLength));
+  return MissingLeadingCommas(
+      line.size(), CountCommas(line.substr(kPlaceHeadLength, line.size() - 1 - kPlaceHeadLength)));
+}
+
+std::size_t MissingLeadingCommas(std::size_t line_size, std::size_t commas) {
+  if (line_size <= kShortestLine) return 0;
   return commas < kWantedCommas ? kWantedCommas - commas : 0;
 }
 

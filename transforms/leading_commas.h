@@ -23,6 +23,9 @@ inline constexpr std::size_t kPlaceHeadLength = 7;
 // the commas from column 8 up to the next-to-last column (the last character
 // is never counted), or 0.
 std::size_t MissingLeadingCommas(std::string_view line);
+// The same for a line of `line_size` characters that holds `commas` commas
+// in those columns.
+std::size_t MissingLeadingCommas(std::size_t line_size, std::size_t commas);
 
 // Puts MissingLeadingCommas(line) commas at column 8; the line grows by as
 // many characters.

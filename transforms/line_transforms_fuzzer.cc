@@ -124,6 +124,16 @@ void CheckSplit(const std::string& original) {
   std::string expected = original;
   SplitOneByOne(expected);
   Require(line == expected, "split as the rules give it", original);
+  // The counting form: the same line, and the commas the insertion counts.
+  std::string counted = original;
+  const transforms::SplitOutcome outcome = transforms::SplitLongNamesCounting(counted);
+  Require(counted == expected, "the counting split as the rules give it", original);
+  Require(outcome.cut == (counted != original), "the counting split tells whether it cut",
+          original);
+  std::size_t commas = 0;
+  for (std::size_t i = 7; i + 1 < counted.size(); ++i) commas += counted[i] == ',';
+  Require(outcome.commas == commas, "the counting split counts the commas of columns 8 on",
+          original);
 }
 
 void CheckDateRewrite(const std::string& original) {

@@ -1,9 +1,8 @@
 #include "transforms/long_names.h"
 
-#include <cstdint>
 #include <string_view>
 
-#include "transforms/comma_masks.h"
+#include "transforms/commas.h"
 
 namespace transforms {
 namespace {
@@ -36,40 +35,6 @@ class ColumnsOneByOne {
   const char* column_;  // indexed by 1-based columns
 };
 
-// The same answers from masks of columns 8 to 71 at most, bit 0 for column 8.
-class ColumnsByMask {
- public:
-  static constexpr long kLastColumn = kFirstPlaceColumn + kMaskWidth - 1;
-
-  explicit ColumnsByMask(std::span<const char> line)
-      : masks_(FindCommasAndBlanks(
-            std::string_view(line.data(), line.size()).substr(kFirstPlaceColumn - 1))) {}
-
-  long LastComma(long first, long last) const {
-    const std::uint64_t found = masks_.commas & Columns(first, last);
-    return found == 0 ? 0 : kFirstPlaceColumn + 63 - __builtin_clzll(found);
-  }
-  long FirstBlank(long first, long last) const {
-    const std::uint64_t found = masks_.blanks & Columns(first, last);
-    return found == 0 ? 0 : kFirstPlaceColumn + __builtin_ctzll(found);
-  }
-  // The commas from column 8 up to `last`.
-  std::size_t CommasUpTo(long last) const {
-    return last < kFirstPlaceColumn ? 0
-                                    : CountBits(masks_.commas & Columns(kFirstPlaceColumn, last));
-  }
-
- private:
-  // The bits of columns `first` to `last`.
-  static std::uint64_t Columns(long first, long last) {
-    const auto low = static_cast<unsigned>(first - kFirstPlaceColumn);
-    const auto high = static_cast<unsigned>(last - kFirstPlaceColumn);
-    return ((std::uint64_t{2} << high) - 1) & ~((std::uint64_t{1} << low) - 1);
-  }
-
-  CommaMasks masks_;
-};
-
 // The scan runs from the last column leftwards, one character at a time,
 // counting the characters of the current part. Only two things can happen
 // to it: it meets a comma before a part has grown past 16 characters, or the
@@ -79,11 +44,10 @@ class ColumnsByMask {
 // goes from one such window to the next. A blank at the window's last column
 // never counts: it would leave 16 characters between it and the 17th. The
 // columns a window has passed are never looked at again, so a comma written
-// needs no change to `columns`.
-template <typename Columns>
-bool ScanByWindows(std::span<char> line, const Columns& columns) {
+// needs no change to `columns`. Returns the commas written.
+std::size_t ScanByWindows(std::span<char> line, const ColumnsOneByOne& columns) {
   long levels = 0;
-  bool cut = false;
+  std::size_t cut = 0;
   // The window [last - 16, last] lies in columns 9 to the end.
   for (long last = static_cast<long>(line.size()); last - kFieldWidth > kFirstPlaceColumn;) {
     const long first = last - kFieldWidth;
@@ -92,7 +56,7 @@ bool ScanByWindows(std::span<char> line, const Columns& columns) {
       passed = columns.FirstBlank(first, last - 1);
       if (passed == 0) return cut;  // the part has no usable blank
       line[static_cast<std::size_t>(passed - 1)] = ',';
-      cut = true;
+      ++cut;
     }
     if (++levels > kMostCommasBefore) return cut;
     last = passed - 1;
@@ -106,18 +70,26 @@ bool SplitMayChange(std::string_view line) {
   return static_cast<long>(line.size()) - kFirstPlaceColumn > kFieldWidth;
 }
 
-bool SplitLongNames(std::span<char> line) {
+SplitOutcome SplitLongNamesCounting(std::span<char> line) {
   const long length = static_cast<long>(line.size());
-  if (!SplitMayChange(std::string_view(line.data(), line.size()))) return false;
-  // A line that already has its three commas in columns 8 to the
-  // next-to-last one stays as it is.
-  if (length <= ColumnsByMask::kLastColumn) {
-    const ColumnsByMask columns(line);
-    return columns.CommasUpTo(length - 1) <= kMostCommasBefore && ScanByWindows(line, columns);
-  }
+  if (length <= kFirstPlaceColumn) return {};
+  // Columns 8 to the next-to-last one; a line that already has its three
+  // commas there stays as it is. The split writes only there.
   const std::string_view counted(line.data() + kFirstPlaceColumn - 1,
                                  static_cast<std::size_t>(length - kFirstPlaceColumn));
-  return CountCommas(counted) <= kMostCommasBefore && ScanByWindows(line, ColumnsOneByOne(line));
+  SplitOutcome outcome{false, CountCommas(counted)};
+  if (outcome.commas > kMostCommasBefore ||
+      !SplitMayChange(std::string_view(line.data(), line.size())))
+    return outcome;
+  const std::size_t written = ScanByWindows(line, ColumnsOneByOne(line));
+  outcome.cut = written > 0;
+  outcome.commas += written;
+  return outcome;
+}
+
+bool SplitLongNames(std::span<char> line) {
+  return SplitMayChange(std::string_view(line.data(), line.size())) &&
+         SplitLongNamesCounting(line).cut;
 }
 
 }  // namespace transforms

@@ -3,6 +3,7 @@
 #ifndef PLACEFIX_TRANSFORMS_LONG_NAMES_H_
 #define PLACEFIX_TRANSFORMS_LONG_NAMES_H_
 
+#include <cstddef>
 #include <span>
 #include <string>
 #include <string_view>
@@ -21,6 +22,17 @@ namespace transforms {
 // The same for the characters of a line where they stand; true when it
 // wrote a comma.
 bool SplitLongNames(std::span<char> line);
+
+// What SplitLongNamesCounting did: whether it wrote a comma, and the commas
+// in columns 8 to the next-to-last one after it, the ones that the
+// insertion of leading commas counts.
+struct SplitOutcome {
+  bool cut = false;
+  std::size_t commas = 0;
+};
+// The same as SplitLongNames, counting the commas on the way: the split
+// counts them anyway, and writes its commas only in those columns.
+SplitOutcome SplitLongNamesCounting(std::span<char> line);
 inline void SplitLongNames(std::string& line) { SplitLongNames(std::span<char>(line)); }
 // False when SplitLongNames leaves `line` as it is for sure: columns 9 to
 // its end hold no part long enough to cut.

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <string_view>
 
 #include "testkit/checks.h"
 
@@ -64,6 +66,16 @@ TEST(LongNamesTest, SplitOfEveryCase) {
     std::string line = Line(c.line);
     SplitLongNames(line);
     EXPECT_EQ(line, Line(c.split));
+    // The counting form gives the same line, and the commas of columns 8 to
+    // the next-to-last one after the split.
+    std::string counted = Line(c.line);
+    const SplitOutcome outcome = SplitLongNamesCounting(counted);
+    EXPECT_EQ(counted, line);
+    EXPECT_EQ(outcome.cut, line != Line(c.line));
+    const std::string_view columns =
+        line.size() > 8 ? std::string_view(line).substr(7, line.size() - 8) : "";
+    EXPECT_EQ(outcome.commas,
+              static_cast<std::size_t>(std::count(columns.begin(), columns.end(), ',')));
   }
 }
 
