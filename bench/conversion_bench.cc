@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -201,15 +202,19 @@ void BM_PlainCopy(benchmark::State& state, const BenchFiles* files, bool sync) {
   ReportBytesAndMemory(state, files->size(), peak);
 }
 
+// The run as the program calls it; with `counting` false, the same run
+// without the summary for the rename question, to show what counting costs.
 void BM_RunConversion(benchmark::State& state, const BenchFiles* files,
-                      conversion::RunSettings settings) {
+                      conversion::RunSettings settings, bool counting) {
   double peak = 0;
   std::int64_t calls = 0;
   conversion::RunSummary summary;
+  conversion::RunTuning tuning;
+  tuning.summary = counting;
   for (auto _ : state) {
     ResetPeakMemory();
-    summary =
-        conversion::RunConversion(settings, files->input(), files->output(), [&calls] { ++calls; });
+    summary = conversion::RunConversion(
+        settings, files->input(), files->output(), [&calls] { ++calls; }, std::nullopt, tuning);
     peak = std::max(peak, PeakMemoryKiB());
   }
   ReportBytesAndMemory(state, files->size(), peak);
@@ -341,12 +346,15 @@ int main(int argc, char** argv) {
         conversion::RunSettings{conversion::Mode::kInsertCommas, true},
         conversion::RunSettings{conversion::Mode::kDeleteCommas, false},
         conversion::RunSettings{conversion::Mode::kDeleteCommas, true}}) {
-    const std::string name = std::string("RunConversion/mode:") +
-                             (settings.mode == conversion::Mode::kInsertCommas ? "A" : "D") +
-                             "/split:" + (settings.split ? "Y" : "N");
-    benchmark::RegisterBenchmark(name.c_str(), BM_RunConversion, &files, settings)
-        ->Unit(benchmark::kMillisecond)
-        ->UseRealTime();
+    for (const bool counting : {true, false}) {
+      const std::string name = std::string("RunConversion/mode:") +
+                               (settings.mode == conversion::Mode::kInsertCommas ? "A" : "D") +
+                               "/split:" + (settings.split ? "Y" : "N") +
+                               "/counting:" + (counting ? "1" : "0");
+      benchmark::RegisterBenchmark(name.c_str(), BM_RunConversion, &files, settings, counting)
+          ->Unit(benchmark::kMillisecond)
+          ->UseRealTime();
+    }
   }
   for (const conversion::RunSettings settings :
        {conversion::RunSettings{conversion::Mode::kInsertCommas, false},

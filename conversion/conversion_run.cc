@@ -125,7 +125,27 @@ class SummaryKeeper {
   RunSummary summary_;
 };
 
-// Converts the lines of one run into `output`.
+// In place of SummaryKeeper where nothing is to be counted: the lines are
+// numbered, nothing is noted, and the summary stays empty.
+class NoSummary {
+ public:
+  std::int64_t NextLine() { return ++lines_; }
+  std::int64_t lines() const { return lines_; }
+  void set_lines(std::int64_t lines) { lines_ = lines; }
+  void Written(transforms::LineKind, std::int64_t, std::string_view, std::string_view,
+               std::size_t) {}
+  bool KeepsChangedLines() const { return false; }
+  void Changed(transforms::LineKind, std::int64_t, std::string_view, std::string_view,
+               std::size_t) {}
+  RunSummary Take() { return RunSummary{}; }
+
+ private:
+  std::int64_t lines_ = 0;
+};
+
+// Converts the lines of one run into `output`, noting what it changed in a
+// `Summary` (SummaryKeeper or NoSummary).
+template <class Summary>
 class LineConverter {
  public:
   LineConverter(const RunSettings& settings, dos::OutputFile& output, std::string_view line_end,
@@ -237,10 +257,27 @@ class LineConverter {
   dos::OutputFile& output_;
   std::string_view line_end_;
   Pacer pacer_;
-  SummaryKeeper summary_;
+  Summary summary_;
   std::string working_;  // a line being converted, or the head of one
   std::string read_;     // a line as read, while it is converted where it stands
 };
+
+// Converts every line from `first`, the first line of `input`, into
+// `output`: all but the last by `settings`, the last as it was read.
+template <class Summary>
+RunSummary ConvertLines(const RunSettings& settings, dos::InputFile& input, std::string_view first,
+                        dos::OutputFile& output, std::string_view line_end,
+                        const std::function<void()>& between_lines, const RunTuning& tuning) {
+  LineConverter<Summary> converter(settings, output, line_end, between_lines);
+  std::string_view line = first;
+  while (!input.AtEnd()) {
+    converter.ConvertReadLine(line);
+    if (!tuning.line_by_line) converter.ConvertOrdinaryLines(input);
+    line = input.ReadLineView();
+  }
+  converter.WriteLastLine(line);
+  return converter.TakeSummary();
+}
 
 }  // namespace
 
@@ -268,18 +305,13 @@ RunSummary RunConversion(const RunSettings& settings, const std::string& input_p
   const std::string_view first_line_end = input.first_line_end();
   const std::string_view line_end = first_line_end.empty() ? kDefaultLineEnd : first_line_end;
   output.set_line_end(line_end);
-  // Every line but the last is converted.
-  LineConverter converter(settings, output, line_end, between_lines);
-  while (!input.AtEnd()) {
-    converter.ConvertReadLine(line);
-    if (!tuning.line_by_line) converter.ConvertOrdinaryLines(input);
-    line = input.ReadLineView();
-  }
-  // The last line as it was read.
-  converter.WriteLastLine(line);
+  RunSummary summary = tuning.summary ? ConvertLines<SummaryKeeper>(settings, input, line, output,
+                                                                    line_end, between_lines, tuning)
+                                      : ConvertLines<NoSummary>(settings, input, line, output,
+                                                                line_end, between_lines, tuning);
   input.Close();
   output.Close();
-  return converter.TakeSummary();
+  return summary;
 }
 
 }  // namespace conversion

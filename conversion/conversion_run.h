@@ -52,6 +52,7 @@ struct RunTuning {
   std::size_t read_size = dos::InputFile::kReadSize;      // bytes per read of the input
   std::size_t write_size = dos::OutputFile::kBufferSize;  // bytes per write of the copy
   bool line_by_line = false;                              // every line through the line reader
+  bool summary = true;  // false: nothing is counted and the summary comes back empty
 };
 
 // Rewrites one line that is not the file's last, by its kind: a place line

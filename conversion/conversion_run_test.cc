@@ -563,6 +563,12 @@ TEST(ConversionRunTest, TheUsualRunEndsAsTheLineByLineRun) {
         line_by_line.line_by_line = true;
         const Ending expected = RunWith(settings, line_by_line, dir / "IN.ged", dir / "ONE.mod");
         ExpectSameEnding(RunWith(settings, tuning, dir / "IN.ged", dir / "IN.mod"), expected);
+        // Without the counting: the same copy and the same failure, nothing counted.
+        RunTuning uncounted = tuning;
+        uncounted.summary = false;
+        Ending plain = expected;
+        plain.summary = RunSummary{};
+        ExpectSameEnding(RunWith(settings, uncounted, dir / "IN.ged", dir / "NONE.mod"), plain);
       }
     }
   }
