@@ -133,9 +133,7 @@ dos::HostFile ChosenFile(const chooser::FileTable& table, const dos::FileSystem&
                          const std::string& path) {
   const chooser::FileEntry& entry = table.at(table.chosen);
   if (entry.host) return *entry.host;
-  const std::string host_path = files.HostPath(path + ChosenName(table) + ".ged");
-  return dos::HostFile{dos::DirectoryOf(host_path),
-                       host_path.substr(host_path.find_last_of('/') + 1), std::nullopt};
+  return dos::HostFileAt(files.HostPath(path + ChosenName(table) + ".ged"));
 }
 
 }  // namespace

@@ -100,6 +100,15 @@ base::Outcome RenameWithoutReplacing(const std::string& from, const std::string&
   return base::Outcome::Done();
 }
 
+// Renames `from` to `name` in `directory` as RenameWithoutReplacing does,
+// then syncs the directory so that the rename survives a power cut.
+base::Outcome RenameInDirectory(const std::string& from, const std::string& directory,
+                                const std::string& name, const base::Outcome& exists) {
+  base::Outcome renamed = RenameWithoutReplacing(from, Join(directory, name), exists);
+  if (renamed.done()) SyncDirectory(directory);
+  return renamed;
+}
+
 std::string LastPart(std::string_view dos_name) {
   const std::size_t separator = dos_name.find_last_of("\\/:");
   return std::string(separator == std::string_view::npos ? dos_name
@@ -246,9 +255,7 @@ base::Outcome FileSystem::Rename(std::string_view dos_source, std::string_view n
     return Outcome::Refused(shown_source + " is a directory, not a file.");
   const std::string target = names.Resolve(new_name);
   if (names.Contains(target) || names.FindIgnoringCase(new_name)) return exists;
-  base::Outcome renamed = RenameWithoutReplacing(source, Join(place.directory, target), exists);
-  if (renamed.done()) SyncDirectory(place.directory);
-  return renamed;
+  return RenameInDirectory(source, place.directory, target, exists);
 }
 
 base::Outcome FileSystem::RenameHostFile(const std::string& host_directory, const std::string& from,
@@ -274,9 +281,7 @@ base::Outcome FileSystem::RenameHostFile(const std::string& host_directory, cons
   const Outcome exists =
       Outcome::Refused("A file named " + taken.value_or(to) + " already exists.");
   if (taken) return exists;
-  Outcome renamed = RenameWithoutReplacing(source, Join(host_directory, to), exists);
-  if (renamed.done()) SyncDirectory(host_directory);
-  return renamed;
+  return RenameInDirectory(source, host_directory, to, exists);
 }
 
 }  // namespace dos

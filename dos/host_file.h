@@ -42,6 +42,12 @@ struct HostFile {
   bool operator==(const HostFile&) const = default;
 };
 
+// The directory part of a host path ("." when it has none).
+std::string DirectoryOf(const std::string& host_path);
+
+// The file at `host_path`, its identity not known.
+HostFile HostFileAt(const std::string& host_path);
+
 // The extensions of the pass's other files: the converted copy, and the
 // original kept beside the copy that takes its name.
 inline constexpr std::string_view kCopyExtension = ".mod";

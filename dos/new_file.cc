@@ -39,12 +39,6 @@ Permissions DefaultPermissions() {
 
 }  // namespace
 
-std::string DirectoryOf(const std::string& host_path) {
-  const std::size_t slash = host_path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : host_path.substr(0, slash);
-}
-
 NewFile::NewFile(std::string final_path) : final_path_(std::move(final_path)) {
   struct stat status;
   if (::lstat(final_path_.c_str(), &status) == 0 && S_ISDIR(status.st_mode))

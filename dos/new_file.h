@@ -54,9 +54,6 @@ class NewFile {
   std::uint64_t written_back_ = 0;  // of which the disk was asked to take
 };
 
-// The directory part of a host path ("." when it has none).
-std::string DirectoryOf(const std::string& host_path);
-
 // Makes a write past the process's file-size limit fail with EFBIG ("Disk
 // full") rather than end the program by SIGXFSZ, with the terminal left in
 // the program's modes: the signal is ignored from then on.

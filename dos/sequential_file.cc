@@ -53,9 +53,7 @@ constexpr bool IsPadding(char c) { return c == kEndOfFile || c == '\0' || c == '
 // for: a missing directory on the way is a missing path, not a missing file.
 int OpenError(const std::string& host_path, int error_number) {
   if (error_number != ENOENT) return error_number;
-  const auto slash = host_path.find_last_of('/');
-  if (slash == std::string::npos) return error_number;
-  const std::string directory = slash == 0 ? "/" : host_path.substr(0, slash);
+  const std::string directory = DirectoryOf(host_path);
   struct stat status;
   const bool directory_exists = ::stat(directory.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
   return directory_exists ? error_number : ENOTDIR;
