@@ -312,6 +312,20 @@ void BM_ConvertLine(benchmark::State& state, const BenchFiles* files) {
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * lines.size()));
 }
 
+// The four ways a run goes: ADD or DELETE, with or without the split.
+constexpr conversion::RunSettings kAllSettings[] = {
+    {conversion::Mode::kInsertCommas, false},
+    {conversion::Mode::kInsertCommas, true},
+    {conversion::Mode::kDeleteCommas, false},
+    {conversion::Mode::kDeleteCommas, true},
+};
+
+// "mode:A/split:Y" and the like, for the names of the cases.
+std::string SettingsName(const conversion::RunSettings& settings) {
+  return std::string("mode:") + (settings.mode == conversion::Mode::kInsertCommas ? "A" : "D") +
+         "/split:" + (settings.split ? "Y" : "N");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -341,29 +355,17 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("PlainCopyWithoutSync", BM_PlainCopy, &files, false)
       ->Unit(benchmark::kMillisecond)
       ->UseRealTime();
-  for (const conversion::RunSettings settings :
-       {conversion::RunSettings{conversion::Mode::kInsertCommas, false},
-        conversion::RunSettings{conversion::Mode::kInsertCommas, true},
-        conversion::RunSettings{conversion::Mode::kDeleteCommas, false},
-        conversion::RunSettings{conversion::Mode::kDeleteCommas, true}}) {
+  for (const conversion::RunSettings settings : kAllSettings) {
     for (const bool counting : {true, false}) {
-      const std::string name = std::string("RunConversion/mode:") +
-                               (settings.mode == conversion::Mode::kInsertCommas ? "A" : "D") +
-                               "/split:" + (settings.split ? "Y" : "N") +
-                               "/counting:" + (counting ? "1" : "0");
+      const std::string name =
+          "RunConversion/" + SettingsName(settings) + "/counting:" + (counting ? "1" : "0");
       benchmark::RegisterBenchmark(name.c_str(), BM_RunConversion, &files, settings, counting)
           ->Unit(benchmark::kMillisecond)
           ->UseRealTime();
     }
   }
-  for (const conversion::RunSettings settings :
-       {conversion::RunSettings{conversion::Mode::kInsertCommas, false},
-        conversion::RunSettings{conversion::Mode::kInsertCommas, true},
-        conversion::RunSettings{conversion::Mode::kDeleteCommas, false},
-        conversion::RunSettings{conversion::Mode::kDeleteCommas, true}}) {
-    const std::string name = std::string("ProgramPath/mode:") +
-                             (settings.mode == conversion::Mode::kInsertCommas ? "A" : "D") +
-                             "/split:" + (settings.split ? "Y" : "N");
+  for (const conversion::RunSettings settings : kAllSettings) {
+    const std::string name = "ProgramPath/" + SettingsName(settings);
     benchmark::RegisterBenchmark(name.c_str(), BM_ProgramPath, &files, settings)
         ->Unit(benchmark::kMillisecond)
         ->UseManualTime();
