@@ -3,18 +3,26 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <memory>
 #include <span>
 #include <string_view>
+#include <thread>
+#include <vector>
 
 #include "base/failure.h"
+#include "conversion/line_rewriting.h"
+#include "conversion/pieces.h"
+#include "dos/background_io.h"
 #include "dos/sequential_file.h"
-#include "transforms/date_qualifiers.h"
 #include "transforms/leading_commas.h"
 #include "transforms/line_kind.h"
-#include "transforms/long_names.h"
 
 namespace conversion {
 namespace {
+
+using rewriting::ConvertInPlace;
+using rewriting::NoSummary;
+using rewriting::SummaryKeeper;
 
 // How much work passes between two calls of `between_lines`: the bytes of
 // the lines converted, each line counting kLineWork more for its own cost.
@@ -23,50 +31,8 @@ constexpr std::size_t kWorkBetweenCalls = std::size_t{64} << 10;
 constexpr std::size_t kLineWork = 64;
 
 constexpr std::string_view kDefaultLineEnd = "\r\n";
+
 constexpr std::string_view kCommas = ",,,";
-
-// What the split and the insertion do to a place line.
-struct PlaceRewrite {
-  bool cut = false;        // the split wrote a comma
-  std::size_t commas = 0;  // the commas the insertion puts at column 8
-};
-
-// The split, if asked for, then the insertion's count (0 when deleting);
-// with the split, the insertion takes the split's own count of commas.
-PlaceRewrite SplitAndCount(const RunSettings& settings, std::span<char> line) {
-  if (settings.mode != Mode::kInsertCommas)
-    return {settings.split && transforms::SplitLongNames(line), 0};
-  if (!settings.split)
-    return {false, transforms::MissingLeadingCommas(std::string_view(line.data(), line.size()))};
-  const transforms::SplitOutcome split = transforms::SplitLongNamesCounting(line);
-  return {split.cut, transforms::MissingLeadingCommas(line.size(), split.commas)};
-}
-
-// The transforms of a place line that keep its length, then the number of
-// commas that the insertion puts at column 8 (0 when deleting).
-std::size_t ConvertPlaceText(const RunSettings& settings, std::span<char> line) {
-  // The deletion runs before the split, and in place of the insertion.
-  if (settings.split) transforms::DeleteLeadingCommas(line);
-  const std::size_t commas = SplitAndCount(settings, line).commas;
-  if (settings.mode == Mode::kDeleteCommas) transforms::DeleteLeadingCommas(line);
-  return commas;
-}
-
-// Rewrites `line`, of kind `kind`, where it stands, all but the insertion:
-// returns the commas still to be put at column 8.
-std::size_t ConvertInPlace(const RunSettings& settings, transforms::LineKind kind,
-                           std::span<char> line) {
-  switch (kind) {
-    case transforms::LineKind::kPlace:
-      return ConvertPlaceText(settings, line);
-    case transforms::LineKind::kDate:
-      transforms::RewriteDateQualifiers(line);
-      return 0;
-    case transforms::LineKind::kOther:
-      break;
-  }
-  return 0;
-}
 
 // Rewrites `line`, of kind `kind`, as ConvertLine does.
 void ConvertKnownLine(const RunSettings& settings, transforms::LineKind kind, std::string& line) {
@@ -91,68 +57,30 @@ class Pacer {
   std::size_t work_ = 0;
 };
 
-// Counts the lines and notes the changed ones.
-class SummaryKeeper {
- public:
-  // The line just read is the next line.
-  std::int64_t NextLine() { return ++summary_.lines; }
-  std::int64_t lines() const { return summary_.lines; }
-  void set_lines(std::int64_t lines) { summary_.lines = lines; }
-  // A line of kind `kind`, numbered `number`, read as `read`, is written as
-  // `text` with `commas` put at column 8.
-  void Written(transforms::LineKind kind, std::int64_t number, std::string_view read,
-               std::string_view text, std::size_t commas) {
-    if (commas > 0 || text != read) Changed(kind, number, read, text, commas);
-  }
-  // Whether a changed line is still kept with its text.
-  bool KeepsChangedLines() const { return summary_.first_changed.size() < kKeptChangedLines; }
-  // The same as Written for a line known to be changed. Most lines are
-  // only counted, so that part stays small enough to be inlined.
-  void Changed(transforms::LineKind kind, std::int64_t number, std::string_view read,
-               std::string_view text, std::size_t commas) {
-    ++(kind == transforms::LineKind::kPlace ? summary_.places_changed : summary_.dates_changed);
-    if (KeepsChangedLines()) Keep(number, read, text, commas);
-  }
-  RunSummary Take() { return std::move(summary_); }
-
- private:
-  void Keep(std::int64_t number, std::string_view read, std::string_view text, std::size_t commas) {
-    std::string written(text);
-    written.insert(std::min(transforms::kPlaceHeadLength, written.size()), commas, ',');
-    summary_.first_changed.push_back({number, std::string(read), std::move(written)});
-  }
-
-  RunSummary summary_;
-};
-
-// In place of SummaryKeeper where nothing is to be counted: the lines are
-// numbered, nothing is noted, and the summary stays empty.
-class NoSummary {
- public:
-  std::int64_t NextLine() { return ++lines_; }
-  std::int64_t lines() const { return lines_; }
-  void set_lines(std::int64_t lines) { lines_ = lines; }
-  void Written(transforms::LineKind, std::int64_t, std::string_view, std::string_view,
-               std::size_t) {}
-  bool KeepsChangedLines() const { return false; }
-  void Changed(transforms::LineKind, std::int64_t, std::string_view, std::string_view,
-               std::size_t) {}
-  RunSummary Take() { return RunSummary{}; }
-
- private:
-  std::int64_t lines_ = 0;
-};
-
 // Converts the lines of one run into `output`, noting what it changed in a
 // `Summary` (SummaryKeeper or NoSummary).
 template <class Summary>
 class LineConverter {
  public:
   LineConverter(const RunSettings& settings, dos::OutputFile& output, std::string_view line_end,
-                const std::function<void()>& between_lines)
-      : settings_(settings), output_(output), line_end_(line_end), pacer_(between_lines) {
+                const std::function<void()>& between_lines, std::size_t workers,
+                std::size_t piece_size)
+      : settings_(settings),
+        output_(output),
+        line_end_(line_end),
+        between_lines_(between_lines),
+        pacer_(between_lines),
+        rewriter_(settings, summary_),
+        piece_size_(std::max<std::size_t>(piece_size, 1)) {
     working_.reserve(dos::kLongestText + kCommas.size());
-    read_.reserve(dos::kLongestText);
+    if (workers > 0) pool_ = std::make_unique<dos::WorkPool>(workers);
+  }
+
+  // Has pieces of every block that `input` reads converted by the pool;
+  // they are let go before the input lets go of the block.
+  void CutPiecesOf(dos::InputFile& input) {
+    if (!pool_) return;
+    input.set_before_next_block([this] { DropPieces(); });
   }
 
   // One line read by the line reader, not the last.
@@ -171,27 +99,19 @@ class LineConverter {
   }
 
   // The lines that follow as long as they stand in the buffer as they are,
-  // converted there; the unchanged bytes between insertions go out as they
-  // stand, line ends included.
+  // converted there or in pieces by the pool; the unchanged bytes between
+  // insertions go out as they stand, line ends included.
   void ConvertOrdinaryLines(dos::InputFile& input) {
-    const char* unwritten = nullptr;
-    const char* end = nullptr;
-    std::int64_t number = summary_.lines();
-    input.TakeOrdinaryLines(line_end_, [&](std::span<char> line) {
-      if (unwritten == nullptr) unwritten = line.data();
-      end = line.data() + line.size() + line_end_.size();
-      const std::size_t commas = ConvertOrdinaryLine(++number, line);
-      if (commas > 0) {
-        const char* text = line.data() + transforms::kPlaceHeadLength;
-        output_.WriteBytes(std::string_view(unwritten, static_cast<std::size_t>(text - unwritten)));
-        output_.WriteCommas(commas);
-        unwritten = text;
+    if (pool_ && !cut_) CutPieces(input);
+    for (;;) {
+      const char* limit = NextPieceStart(input);
+      if (limit != nullptr && input.next_line() == limit) {
+        WritePiece(input);
+        continue;
       }
-      pacer_.After(line.size());
-    });
-    summary_.set_lines(number);
-    if (unwritten != nullptr)
-      output_.WriteBytes(std::string_view(unwritten, static_cast<std::size_t>(end - unwritten)));
+      const dos::TakenLines taken = ConvertLinesUpTo(input, limit);
+      if (!taken.more && (limit == nullptr || input.next_line() != limit)) return;
+    }
   }
 
   // The last line, as it was read.
@@ -203,64 +123,116 @@ class LineConverter {
   RunSummary TakeSummary() { return summary_.Take(); }
 
  private:
-  // Rewrites `line` where it stands, all but the insertion: returns the
-  // commas still to be put at column 8. The line is line `number` of the
-  // input. The line as read is kept aside only
-  // when a rewrite in place may change it.
-  std::size_t ConvertOrdinaryLine(std::int64_t number, std::span<char> line) {
-    const std::string_view text(line.data(), line.size());
-    switch (transforms::ClassifyLine(text)) {
-      case transforms::LineKind::kPlace:
-        return ConvertPlaceLine(number, line);
-      case transforms::LineKind::kDate:
-        ConvertDateLine(number, line);
-        return 0;
-      case transforms::LineKind::kOther:
-        break;
-    }
-    return 0;
+  using Piece = rewriting::Piece<Summary>;
+
+  // Converts the ordinary lines from where `input` stands up to `limit`
+  // (null: as far as they go), about kWorkBetweenCalls of them at most.
+  dos::TakenLines ConvertLinesUpTo(dos::InputFile& input, const char* limit) {
+    const std::int64_t first_number = summary_.lines() + 1;
+    const char* unwritten = input.next_line();
+    const dos::TakenLines taken = input.TakeOrdinaryLinesUpTo(
+        limit, line_end_, rewriting::kTagSieve, kWorkBetweenCalls,
+        [&](std::span<char> line, std::int64_t index) {
+          const std::size_t commas = rewriter_.Convert(first_number + index, line);
+          if (commas == 0) return;
+          const char* text = line.data() + transforms::kPlaceHeadLength;
+          output_.WriteBytes(
+              std::string_view(unwritten, static_cast<std::size_t>(text - unwritten)));
+          output_.WriteCommas(commas);
+          unwritten = text;
+        });
+    summary_.set_lines(summary_.lines() + taken.lines);
+    const char* end = taken.bytes.data() + taken.bytes.size();
+    output_.WriteBytes(std::string_view(unwritten, static_cast<std::size_t>(end - unwritten)));
+    pacer_.After(taken.bytes.size() + static_cast<std::size_t>(taken.lines) * kLineWork);
+    return taken;
   }
 
-  std::size_t ConvertPlaceLine(std::int64_t number, std::span<char> line) {
-    const std::string_view text(line.data(), line.size());
-    // The deletion runs before the split, and in place of the insertion.
-    const bool deletes = settings_.split || settings_.mode == Mode::kDeleteCommas;
-    if (deletes && transforms::DeletionMayChange(text)) {
-      read_.assign(text);
-      const std::size_t commas = ConvertPlaceText(settings_, line);
-      summary_.Written(transforms::LineKind::kPlace, number, read_, text, commas);
-      return commas;
+  // Cuts what is left of the block just read, but for a first stretch that
+  // this thread converts while the pool begins, into pieces for the pool.
+  void CutPieces(dos::InputFile& input) {
+    cut_ = true;
+    const std::span<const char> unread = input.Unread();
+    const char* const end = unread.data() + unread.size();
+    starts_.clear();
+    for (const char* at = unread.data() + std::min(piece_size_, unread.size()); at < end;) {
+      const char* start = rewriting::PieceStart(at, end, line_end_);
+      if (start == nullptr) break;
+      starts_.push_back(start);
+      at = start + std::min(piece_size_, static_cast<std::size_t>(end - start));
     }
-    // No deletion changes the line, before the split or after it, since the
-    // split never writes at column 8: only a comma that the split writes or
-    // the insertion adds makes it another line.
-    const bool keep = summary_.KeepsChangedLines();
-    if (keep) read_.assign(text);
-    const PlaceRewrite rewrite = SplitAndCount(settings_, line);
-    if (rewrite.cut || rewrite.commas > 0) {
-      summary_.Changed(transforms::LineKind::kPlace, number, keep ? read_ : text, text,
-                       rewrite.commas);
+    // The last piece ends near the end of the block.
+    if (starts_.empty()) return;
+    const std::size_t tail = std::min<std::size_t>(kTail, piece_size_);
+    const char* near_end = end - std::min(tail, static_cast<std::size_t>(end - starts_.back()));
+    const char* last =
+        rewriting::PieceStart(std::max(near_end, starts_.back() + 1), end, line_end_);
+    if (last != nullptr) starts_.push_back(last);
+    for (std::size_t i = 0; i + 1 < starts_.size(); ++i) {
+      if (i == pieces_.size()) pieces_.push_back(std::make_unique<Piece>(settings_, line_end_));
+      pieces_[i]->Set(starts_[i], starts_[i + 1]);
+      pool_->Start(pieces_[i]->job());
     }
-    return rewrite.commas;
+    pieces_cut_ = starts_.size() - 1;
+    pieces_written_ = 0;
   }
 
-  void ConvertDateLine(std::int64_t number, std::span<char> line) {
-    const std::string_view text(line.data(), line.size());
-    const transforms::DateQualifiers found = transforms::FindDateQualifiers(text);
-    if (!found.Any()) return;
-    if (summary_.KeepsChangedLines()) read_.assign(text);
-    transforms::WriteDateQualifiers(line, found);
-    summary_.Changed(transforms::LineKind::kDate, number, read_, text, 0);
+  // Where the next piece begins, null when none is left; a piece that the
+  // input has gone past is let go (it never is: pieces begin lines).
+  const char* NextPieceStart(const dos::InputFile& input) {
+    for (; pieces_written_ < pieces_cut_; ++pieces_written_) {
+      const char* start = pieces_[pieces_written_]->from();
+      if (start >= input.next_line()) return start;
+    }
+    return nullptr;
   }
+
+  // Writes the next piece, once the pool has converted it, and goes on
+  // behind the lines it took.
+  void WritePiece(dos::InputFile& input) {
+    Piece& piece = *pieces_[pieces_written_++];
+    pool_->Wait(piece.job(), between_lines_);
+    piece.WriteInto(output_, summary_);
+    input.SkipTo(piece.taken_end());
+    pacer_.After(piece.taken_bytes() + static_cast<std::size_t>(piece.lines()) * kLineWork);
+  }
+
+  // Before the next block: no piece of this one is left to the pool.
+  void DropPieces() {
+    if (pieces_written_ < pieces_cut_) pool_->Drain();
+    pieces_cut_ = pieces_written_ = 0;
+    cut_ = false;
+  }
+
+  // The last piece of a block ends within this many bytes of its end.
+  static constexpr std::size_t kTail = 4096;
 
   const RunSettings& settings_;
   dos::OutputFile& output_;
   std::string_view line_end_;
+  const std::function<void()>& between_lines_;
   Pacer pacer_;
   Summary summary_;
+  rewriting::InPlaceRewriter<Summary> rewriter_;
   std::string working_;  // a line being converted, or the head of one
-  std::string read_;     // a line as read, while it is converted where it stands
+  const std::size_t piece_size_;
+  bool cut_ = false;  // the block read last is cut into pieces
+  std::vector<const char*> starts_;
+  std::vector<std::unique_ptr<Piece>> pieces_;
+  std::size_t pieces_cut_ = 0;
+  std::size_t pieces_written_ = 0;
+  std::unique_ptr<dos::WorkPool> pool_;  // last: it stops before the pieces go
 };
+
+// The threads that convert pieces beside the run's own: as `tuning` says,
+// or as many as the machine has beside the run's reading and writing, at
+// most three.
+std::size_t Workers(const RunTuning& tuning) {
+  if (tuning.line_by_line) return 0;
+  if (tuning.workers) return *tuning.workers;
+  const unsigned processors = std::thread::hardware_concurrency();
+  return processors > 3 ? std::min<std::size_t>(processors - 3, 3) : 0;
+}
 
 // Converts every line from `first`, the first line of `input`, into
 // `output`: all but the last by `settings`, the last as it was read.
@@ -268,7 +240,9 @@ template <class Summary>
 RunSummary ConvertLines(const RunSettings& settings, dos::InputFile& input, std::string_view first,
                         dos::OutputFile& output, std::string_view line_end,
                         const std::function<void()>& between_lines, const RunTuning& tuning) {
-  LineConverter<Summary> converter(settings, output, line_end, between_lines);
+  LineConverter<Summary> converter(settings, output, line_end, between_lines, Workers(tuning),
+                                   tuning.piece_size);
+  converter.CutPiecesOf(input);
   std::string_view line = first;
   while (!input.AtEnd()) {
     converter.ConvertReadLine(line);
@@ -276,6 +250,7 @@ RunSummary ConvertLines(const RunSettings& settings, dos::InputFile& input, std:
     line = input.ReadLineView();
   }
   converter.WriteLastLine(line);
+  input.set_before_next_block(nullptr);
   return converter.TakeSummary();
 }
 

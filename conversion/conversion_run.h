@@ -53,6 +53,10 @@ struct RunTuning {
   std::size_t write_size = dos::OutputFile::kBufferSize;  // bytes per write of the copy
   bool line_by_line = false;                              // every line through the line reader
   bool summary = true;  // false: nothing is counted and the summary comes back empty
+  // Threads that convert pieces of each read block beside the program's
+  // own; none given: as many as the machine has to spare, at most three.
+  std::optional<std::size_t> workers;
+  std::size_t piece_size = std::size_t{256} << 10;  // bytes of a piece, about
 };
 
 // Rewrites one line that is not the file's last, by its kind: a place line
@@ -71,9 +75,10 @@ void ConvertLine(const RunSettings& settings, std::string& line);
 // base::Failure.
 //
 // Lines that stand in the read buffer as they are, ended as the output's
-// lines end, are converted where they stand and go out in long stretches;
-// every other line, and the last, goes through the line reader one by one.
-// Both ways write the same bytes.
+// lines end, are converted where they stand and go out in long stretches,
+// each block read cut into pieces that other threads convert at the same
+// time; every other line, and the last, goes through the line reader one by
+// one. All ways write the same bytes.
 RunSummary RunConversion(const RunSettings& settings, const std::string& input_path,
                          const std::string& output_path, const std::function<void()>& between_lines,
                          const std::optional<dos::FileIdentity>& expected_input = std::nullopt,

@@ -1,7 +1,7 @@
 // Converts arbitrary file contents twice, once with every line through the
-// line reader and once the usual way, with reads and writes of small random
-// sizes, and checks that both runs end alike: the same copy byte for byte
-// and the same summary, or the same failure and no copy.
+// line reader and once the usual way, with reads, writes and pieces of small
+// random sizes, and checks that both runs end alike: the same copy byte for
+// byte and the same summary, or the same failure and no copy.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -53,17 +53,21 @@ Outcome Convert(const conversion::RunSettings& settings, const conversion::RunTu
 }  // namespace
 
 // The first byte picks the settings and the write size, the second the read
-// size; the rest is the file.
+// size, the third the size of the pieces and whether there are any; the
+// rest is the file.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (size < 2) return 0;
+  if (size < 3) return 0;
   const conversion::RunSettings settings{
       (data[0] & 1) != 0 ? conversion::Mode::kDeleteCommas : conversion::Mode::kInsertCommas,
       (data[0] & 2) != 0};
   conversion::RunTuning tuning;
   tuning.write_size = 1 + data[0] / 4 % 64;
-  tuning.read_size = 4 + data[1] % 64;
+  // Small reads, or reads of a few blocks of the block run.
+  tuning.read_size = (data[1] & 0x80) != 0 ? 64 + (data[1] & 0x7f) * 8 : 4 + data[1] % 64;
+  tuning.workers = (data[2] & 0x80) != 0 ? 0 : 2;
+  tuning.piece_size = 1 + (data[2] & 0x7f) * 4;
   testkit::WriteFile(Scratch() / "in.ged",
-                     std::string_view(reinterpret_cast<const char*>(data + 2), size - 2));
+                     std::string_view(reinterpret_cast<const char*>(data + 3), size - 3));
   conversion::RunTuning one_by_one = tuning;
   one_by_one.line_by_line = true;
   const Outcome expected = Convert(settings, one_by_one, "line-by-line.mod");

@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/failure.h"
@@ -545,31 +546,100 @@ std::vector<std::string> EdgeInputs() {
   };
 }
 
+// Ways of reading and converting that must all give the same copy: small
+// reads and large, with and without pieces cut for other threads.
+std::vector<RunTuning> Tunings() {
+  std::vector<RunTuning> tunings;
+  for (const std::size_t read_size : {std::size_t{7}, std::size_t{300}, std::size_t{1} << 20}) {
+    // No pieces, and pieces of a line each or of about 50 bytes.
+    for (const auto& [workers, piece_size] : {std::pair{0, 0}, std::pair{2, 1}, std::pair{2, 50}}) {
+      RunTuning tuning;
+      tuning.read_size = read_size;
+      tuning.write_size = read_size + 3;
+      tuning.workers = workers;
+      tuning.piece_size = piece_size;
+      tunings.push_back(tuning);
+    }
+  }
+  return tunings;
+}
+
+// Runs `settings` on the file at `in` the usual way with each of `tunings`,
+// also without the counting when `uncounted_too`, expecting what the
+// line-by-line run gives.
+void ExpectEveryRunAsTheLineByLineRun(const RunSettings& settings, const ScopedTempDir& dir,
+                                      const std::string& in,
+                                      const std::vector<RunTuning>& tunings = Tunings(),
+                                      bool uncounted_too = true) {
+  RunTuning line_by_line;
+  line_by_line.line_by_line = true;
+  const Ending expected = RunWith(settings, line_by_line, in, dir / "ONE.mod");
+  for (const RunTuning& tuning : tunings) {
+    SCOPED_TRACE(testing::Message()
+                 << "read size " << tuning.read_size << ", workers " << *tuning.workers);
+    ExpectSameEnding(RunWith(settings, tuning, in, dir / "IN.mod"), expected);
+    if (!uncounted_too) continue;
+    // Without the counting: the same copy and the same failure, nothing counted.
+    RunTuning uncounted = tuning;
+    uncounted.summary = false;
+    Ending plain = expected;
+    plain.summary = RunSummary{};
+    ExpectSameEnding(RunWith(settings, uncounted, in, dir / "NONE.mod"), plain);
+  }
+}
+
+constexpr RunSettings kEverySetting[] = {
+    {Mode::kInsertCommas, false},
+    {Mode::kInsertCommas, true},
+    {Mode::kDeleteCommas, false},
+    {Mode::kDeleteCommas, true},
+};
+
 TEST(ConversionRunTest, TheUsualRunEndsAsTheLineByLineRun) {
   ScopedTempDir dir;
   const std::vector<std::string> inputs = EdgeInputs();
   for (std::size_t i = 0; i < inputs.size(); ++i) {
     WriteFile(dir / "IN.ged", inputs[i]);
-    for (const RunSettings settings :
-         {RunSettings{Mode::kInsertCommas, false}, RunSettings{Mode::kInsertCommas, true},
-          RunSettings{Mode::kDeleteCommas, false}, RunSettings{Mode::kDeleteCommas, true}}) {
-      for (const std::size_t read_size : {std::size_t{7}, std::size_t{1} << 20}) {
-        SCOPED_TRACE(testing::Message() << "input " << i << ", split " << settings.split
-                                        << ", read size " << read_size);
-        RunTuning tuning;
-        tuning.read_size = read_size;
-        tuning.write_size = read_size + 3;
-        RunTuning line_by_line = tuning;
-        line_by_line.line_by_line = true;
-        const Ending expected = RunWith(settings, line_by_line, dir / "IN.ged", dir / "ONE.mod");
-        ExpectSameEnding(RunWith(settings, tuning, dir / "IN.ged", dir / "IN.mod"), expected);
-        // Without the counting: the same copy and the same failure, nothing counted.
-        RunTuning uncounted = tuning;
-        uncounted.summary = false;
-        Ending plain = expected;
-        plain.summary = RunSummary{};
-        ExpectSameEnding(RunWith(settings, uncounted, dir / "IN.ged", dir / "NONE.mod"), plain);
-      }
+    for (const RunSettings& settings : kEverySetting) {
+      SCOPED_TRACE(testing::Message() << "input " << i << ", split " << settings.split);
+      ExpectEveryRunAsTheLineByLineRun(settings, dir, dir / "IN.ged");
+    }
+  }
+}
+
+// A byte out of the ordinary, at any place of a file long enough for
+// several blocks and pieces, changes nothing in how the usual run ends.
+TEST(ConversionRunTest, AnOddByteAnywhereEndsAsInTheLineByLineRun) {
+  ScopedTempDir dir;
+  const std::vector<std::string> lines = {"0 HEAD",
+                                          "1 DEAT",
+                                          "2 DATE Circa 1850",
+                                          "2 PLAC London",
+                                          "2 PLAC ,,Christchurch,New Zealand",
+                                          "2 DATE pre 1901",
+                                          "2 PLAC Frampton on Severn Gloucestershire",
+                                          "1 NOTE",
+                                          "2 DATE 12 APR 1881",
+                                          "2 PLAC ,a"};
+  const std::string family = Lines(lines) + Lines(lines) + Lines(lines) + "0 TRLR\r\n";
+  // The whole file in one read, with and without pieces, and reads of a few
+  // blocks with pieces of a block and a half.
+  const auto tuned = [](std::size_t read_size, std::size_t workers, std::size_t piece_size) {
+    RunTuning tuning;
+    tuning.read_size = read_size;
+    tuning.workers = workers;
+    tuning.piece_size = piece_size;
+    return tuning;
+  };
+  const std::vector<RunTuning> tunings = {tuned(1 << 20, 0, 0), tuned(1 << 20, 2, 150),
+                                          tuned(200, 2, 90)};
+  for (const std::string& odd : {"\r"s, "\n"s, "\0"s, "\x1a"s}) {
+    for (std::size_t at = 0; at <= family.size(); ++at) {
+      SCOPED_TRACE(testing::Message() << "byte " << int{odd[0]} << " at " << at);
+      std::string contents = family;
+      contents.insert(at, odd);
+      WriteFile(dir / "IN.ged", contents);
+      ExpectEveryRunAsTheLineByLineRun(kAddAndSplit, dir, dir / "IN.ged", tunings, false);
     }
   }
 }

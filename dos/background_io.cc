@@ -3,6 +3,7 @@
 #include <pthread.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <system_error>
 
@@ -204,6 +205,71 @@ void WriteBehind::Finish(const WhileWaiting& while_waiting) {
   WaitUntil(
       lock, changed_, [this] { return finished_; }, while_waiting);
   ThrowAnyFailure();
+}
+
+WorkPool::WorkPool(std::size_t threads) {
+  for (std::size_t i = 0; i < std::max<std::size_t>(threads, 1); ++i)
+    threads_.push_back(ThreadWithoutSignals([this] { DoJobs(); }));
+}
+
+WorkPool::~WorkPool() {
+  {
+    const std::lock_guard lock(mutex_);
+    stop_ = true;
+    waiting_.clear();
+  }
+  changed_.notify_all();
+  for (std::thread& thread : threads_) thread.join();
+}
+
+void WorkPool::DoJobs() {
+  for (;;) {
+    Job* job;
+    {
+      std::unique_lock lock(mutex_);
+      changed_.wait(lock, [this] { return stop_ || !waiting_.empty(); });
+      if (stop_) return;
+      job = waiting_.front();
+      waiting_.pop_front();
+      ++running_;
+    }
+    std::exception_ptr failure;
+    try {
+      job->work_();
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    {
+      const std::lock_guard lock(mutex_);
+      job->failure_ = failure;
+      job->done_ = true;
+      --running_;
+    }
+    changed_.notify_all();
+  }
+}
+
+void WorkPool::Start(Job& job) {
+  {
+    const std::lock_guard lock(mutex_);
+    job.done_ = false;
+    job.failure_ = nullptr;
+    waiting_.push_back(&job);
+  }
+  changed_.notify_all();
+}
+
+void WorkPool::Wait(Job& job, const WhileWaiting& while_waiting) {
+  std::unique_lock lock(mutex_);
+  WaitUntil(
+      lock, changed_, [&job] { return job.done_; }, while_waiting);
+  if (job.failure_) std::rethrow_exception(job.failure_);
+}
+
+void WorkPool::Drain() {
+  std::unique_lock lock(mutex_);
+  waiting_.clear();
+  changed_.wait(lock, [this] { return running_ == 0; });
 }
 
 }  // namespace dos

@@ -1,9 +1,11 @@
-// The mask of the bytes that end the characters of a line, one bit for each
-// of 64 bytes, for the line reader's block scan. This is the program's one
-// file of hand-written vector code: beside the vector form stands a plain
-// form that gives the same bits. Both are built on every machine, the vector
-// form is used where the processor has it, and a test holds the two to each
-// other. Both are inline, as the reader asks for a mask every few lines.
+// Masks of 64 bytes, one bit for each byte, for the line reader's block
+// scans: the bytes that end the characters of a line, and for the block run
+// the line ends, the dropped bytes and two letters apart. This is the
+// program's one file of hand-written vector code: beside each vector form
+// stands a plain form that gives the same bits. Both are built on every
+// machine, the vector form is used where the processor has it, and a test
+// holds the two to each other. All are inline, as the reader asks for a mask
+// every few lines.
 #ifndef PLACEFIX_DOS_BYTE_MASKS_H_
 #define PLACEFIX_DOS_BYTE_MASKS_H_
 
@@ -18,6 +20,15 @@ namespace dos {
 
 // The bytes one mask covers.
 inline constexpr std::size_t kMaskBytes = 64;
+
+// What the block run sees of 64 bytes: bit i of each mask stands for byte i.
+struct BlockBits {
+  std::uint64_t cr = 0;       // CR
+  std::uint64_t lf = 0;       // LF
+  std::uint64_t dropped = 0;  // NUL or byte 26
+  std::uint64_t letters = 0;  // either of the two letters asked for
+  bool operator==(const BlockBits&) const = default;
+};
 
 namespace masks {
 
@@ -37,6 +48,23 @@ inline std::uint64_t LineSpecialBits16(const char* p) {
                                       _mm_cmpeq_epi8(bytes, _mm_set1_epi8(kEndOfFile)));
   return static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_or_si128(line_ends, others)));
 }
+
+// Bit i set when byte i of the sixteen at `p` is what `wanted` (sixteen
+// times one byte) holds.
+inline std::uint64_t Bits16(__m128i bytes, __m128i wanted) {
+  return static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, wanted)));
+}
+
+// The BlockBits of the sixteen bytes at `p`, in the low sixteen bits.
+inline BlockBits BlockBits16(const char* p, __m128i first, __m128i second) {
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i dropped = _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_setzero_si128()),
+                                       _mm_cmpeq_epi8(bytes, _mm_set1_epi8(kEndOfFile)));
+  const __m128i letters = _mm_or_si128(_mm_cmpeq_epi8(bytes, first), _mm_cmpeq_epi8(bytes, second));
+  return {Bits16(bytes, _mm_set1_epi8('\r')), Bits16(bytes, _mm_set1_epi8('\n')),
+          static_cast<std::uint16_t>(_mm_movemask_epi8(dropped)),
+          static_cast<std::uint16_t>(_mm_movemask_epi8(letters))};
+}
 #endif
 
 }  // namespace masks
@@ -51,6 +79,20 @@ inline std::uint64_t LineSpecialBitsPlain(const char* p) {
   return bits;
 }
 
+// The BlockBits of the kMaskBytes bytes at `p`, the letters being `first`
+// and `second`. Reads all kMaskBytes bytes.
+inline BlockBits BlockBitsPlain(const char* p, char first, char second) {
+  BlockBits bits;
+  for (std::size_t i = 0; i < kMaskBytes; ++i) {
+    const std::uint64_t bit = std::uint64_t{1} << i;
+    if (p[i] == '\r') bits.cr |= bit;
+    if (p[i] == '\n') bits.lf |= bit;
+    if (p[i] == '\0' || p[i] == masks::kEndOfFile) bits.dropped |= bit;
+    if (p[i] == first || p[i] == second) bits.letters |= bit;
+  }
+  return bits;
+}
+
 #if defined(__SSE2__)
 
 inline std::uint64_t LineSpecialBits(const char* p) {
@@ -59,9 +101,27 @@ inline std::uint64_t LineSpecialBits(const char* p) {
          LineSpecialBits16(p + 48) << 48;
 }
 
+inline BlockBits BlockBitsOf(const char* p, char first, char second) {
+  const __m128i first_wanted = _mm_set1_epi8(first);
+  const __m128i second_wanted = _mm_set1_epi8(second);
+  BlockBits bits;
+  for (std::size_t part = 0; part < kMaskBytes / 16; ++part) {
+    const BlockBits some = masks::BlockBits16(p + 16 * part, first_wanted, second_wanted);
+    const unsigned shift = static_cast<unsigned>(16 * part);
+    bits.cr |= some.cr << shift;
+    bits.lf |= some.lf << shift;
+    bits.dropped |= some.dropped << shift;
+    bits.letters |= some.letters << shift;
+  }
+  return bits;
+}
+
 #else
 
 inline std::uint64_t LineSpecialBits(const char* p) { return LineSpecialBitsPlain(p); }
+inline BlockBits BlockBitsOf(const char* p, char first, char second) {
+  return BlockBitsPlain(p, first, second);
+}
 
 #endif
 

@@ -28,6 +28,17 @@ TEST(ByteMasksTest, VectorAndPlainFormsGiveTheSameBits) {
   }
 }
 
+TEST(ByteMasksTest, VectorAndPlainBlockBitsAgree) {
+  std::mt19937 random(12);
+  for (int round = 0; round < 2000; ++round) {
+    const std::string block = RandomBytes(random, kMaskBytes + 7);
+    for (const std::size_t from : {std::size_t{0}, std::size_t{3}, std::size_t{7}}) {
+      EXPECT_EQ(BlockBitsOf(block.data() + from, 'a', ','),
+                BlockBitsPlain(block.data() + from, 'a', ','));
+    }
+  }
+}
+
 TEST(ByteMasksTest, PlainFormMarksItsBytes) {
   std::string block(kMaskBytes, 'x');
   block[0] = '\r';
@@ -37,6 +48,21 @@ TEST(ByteMasksTest, PlainFormMarksItsBytes) {
   EXPECT_EQ(LineSpecialBitsPlain(block.data()), std::uint64_t{1} | std::uint64_t{1} << 5 |
                                                     std::uint64_t{1} << 40 |
                                                     std::uint64_t{1} << 63);
+}
+
+TEST(ByteMasksTest, PlainBlockBitsMarkTheirBytes) {
+  std::string block(kMaskBytes, 'x');
+  block[0] = '\r';
+  block[1] = '\n';
+  block[9] = '\0';
+  block[10] = 26;
+  block[30] = 'P';
+  block[63] = 'D';
+  const BlockBits bits = BlockBitsPlain(block.data(), 'P', 'D');
+  EXPECT_EQ(bits.cr, std::uint64_t{1});
+  EXPECT_EQ(bits.lf, std::uint64_t{1} << 1);
+  EXPECT_EQ(bits.dropped, std::uint64_t{1} << 9 | std::uint64_t{1} << 10);
+  EXPECT_EQ(bits.letters, std::uint64_t{1} << 30 | std::uint64_t{1} << 63);
 }
 
 }  // namespace

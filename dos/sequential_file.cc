@@ -147,6 +147,7 @@ InputFile::~InputFile() {
 // let go.
 bool InputFile::Refill() {
   if (data_ended_) return false;
+  if (before_next_block_) before_next_block_();
   if (while_reading_) while_reading_();
   const ReadAhead::Block block = reader_->Next(while_reading_);
   const std::size_t kept = line_to_ - line_from_;

@@ -3,6 +3,7 @@
 #ifndef PLACEFIX_DOS_SEQUENTIAL_FILE_H_
 #define PLACEFIX_DOS_SEQUENTIAL_FILE_H_
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -16,12 +17,22 @@
 #include "dos/background_io.h"
 #include "dos/byte_masks.h"
 #include "dos/host_file.h"
+#include "dos/line_blocks.h"
 #include "dos/new_file.h"
 
 namespace dos {
 
 // The longest text the program holds.
 inline constexpr std::size_t kLongestText = 32767;
+
+// What InputFile::TakeOrdinaryLines took: how many lines, their bytes with
+// their line ends, and whether it stopped at its bound rather than before a
+// line it could not take.
+struct TakenLines {
+  std::int64_t lines = 0;
+  std::span<char> bytes;
+  bool more = false;
+};
 
 // Reads lines. A line ends at CR LF, a lone CR or a lone LF; NUL bytes are
 // dropped; a byte 26 ends the file when nothing but further bytes 26, NUL
@@ -62,47 +73,63 @@ class InputFile {
   // the buffer as it is, ended by `line_end` ("\r\n", "\r" or "\n"), and
   // another line follows it for sure: no NUL byte or byte 26 in it or right
   // behind it, no other line end, not too long, all of it read. Calls
-  // `visit` with the characters of each where they stand (they may be
-  // rewritten, and stay valid until the next read) and skips its line end.
-  // Stops before the first line that is not such a line, which ReadLineView
-  // then reads by all the rules. Only after the first line.
+  // `visit(line, index)` with the characters of each line that `sieve` lets
+  // through, where they stand (they may be rewritten, line ends aside, and
+  // stay valid until the next read), and the number of lines taken before it
+  // in this call; passes the others over. Stops before the first line that is
+  // not such a line, which ReadLineView then reads by all the rules, or
+  // once about `bound` bytes are taken. Only after the first line.
   template <typename Visit>
-  void TakeOrdinaryLines(std::string_view line_end, Visit&& visit) {
-    if (ended_ || fd_ < 0) return;
-    // The loop keeps what it needs in locals, as `visit` writes through
-    // pointers that the compiler cannot tell from this object.
-    char* const data = data_;
-    const std::size_t data_end = end_;
-    const std::size_t end_size = line_end.size();
-    const char first = line_end[0];
-    const char second = end_size == 2 ? line_end[1] : '\0';
-    const bool lone_cr = line_end == "\r";
-    std::size_t next = next_;
-    std::size_t block = block_;
-    std::uint64_t specials = block_specials_;
-    for (;;) {
-      const std::size_t offset = next - block;  // huge when next < block
-      const std::uint64_t ahead = offset < kBlock ? specials >> offset : 0;
-      std::size_t end;
-      if (ahead != 0) {
-        end = next + static_cast<std::size_t>(__builtin_ctzll(ahead));
-      } else {
-        end = NextSpecial(next);
-        block = block_;
-        specials = block_specials_;
-      }
-      // Its line end and the byte behind it must have been read.
-      const std::size_t after = end + end_size;
-      if (after >= data_end || end - next > kLongestText) break;
-      if (data[end] != first || (end_size == 2 && data[end + 1] != second)) break;
-      // Behind it the next line begins, and a lone CR stays alone.
-      const char behind = data[after];
-      if (behind == '\0' || behind == '\x1a' || (lone_cr && behind == '\n')) break;
-      next_ = line_from_ = line_to_ = after;
-      visit(std::span<char>(data + next, end - next));
-      next = after;
-    }
+  TakenLines TakeOrdinaryLines(std::string_view line_end, const LineSieve& sieve, std::size_t bound,
+                               Visit&& visit) {
+    return TakeOrdinaryLinesUpTo(nullptr, line_end, sieve, bound, visit);
   }
+  // The same, stopping at `limit` too, the start of a line in Unread(), when
+  // not null.
+  template <typename Visit>
+  TakenLines TakeOrdinaryLinesUpTo(const char* limit, std::string_view line_end,
+                                   const LineSieve& sieve, std::size_t bound, Visit&& visit) {
+    TakenLines taken;
+    if (ended_ || fd_ < 0) return taken;
+    const std::size_t from = next_;
+    const std::size_t to = limit == nullptr ? end_ : static_cast<std::size_t>(limit - data_);
+    std::size_t next = next_;
+    const auto visit_taken = [&](std::span<char> line, std::int64_t index) {
+      visit(line, taken.lines + index);
+    };
+    for (;;) {
+      const std::size_t left = bound - std::min(bound, next - from);
+      const BlockRunEnd run =
+          RunBlocks(data_, next, to, line_end, sieve, kLongestText, left, visit_taken);
+      taken.lines += run.lines;
+      next = run.next;
+      if (run.why == BlockRunEnd::Why::kBound) {
+        taken.more = next < to;
+        break;
+      }
+      const std::size_t until = std::min(run.checked, to);
+      if (!TakeLinesOneByOne(line_end, until, next, taken.lines, visit) || next >= to) break;
+    }
+    next_ = line_from_ = line_to_ = next;
+    taken.bytes = std::span<char>(data_ + from, next - from);
+    return taken;
+  }
+  // Where the next line begins in the buffer, for TakeOrdinaryLines.
+  const char* next_line() const { return data_ + next_; }
+  // The bytes read and not yet taken, as they stand in the buffer: valid
+  // until the next block is taken in.
+  std::span<const char> Unread() const {
+    return std::span<const char>(data_ + next_, end_ - next_);
+  }
+  // Passes over the bytes up to `line`, the start of a line in Unread()
+  // behind lines of the kind TakeOrdinaryLines takes, which the caller has
+  // taken from Unread() itself.
+  void SkipTo(const char* line) {
+    next_ = line_from_ = line_to_ = static_cast<std::size_t>(line - data_);
+  }
+  // Called before the buffer of the bytes read so far is let go for the next
+  // block: whoever still looks at Unread() stops there.
+  void set_before_next_block(std::function<void()> call) { before_next_block_ = std::move(call); }
   // Called before each block of the file is taken in and every few
   // milliseconds while the reading waits, also inside a long line or a long
   // run of bytes that are dropped; it may throw to end the reading.
@@ -125,6 +152,9 @@ class InputFile {
   bool Refill();
   std::size_t NextSpecial(std::size_t from);
   bool PeekPastNulBytes(char& next);
+  template <typename Visit>
+  bool TakeLinesOneByOne(std::string_view line_end, std::size_t until, std::size_t& next,
+                         std::int64_t& lines, Visit& visit);
   void TakeLineEnd(char end);
   void FindWhetherEnded();
   void CheckOpen() const;
@@ -134,6 +164,7 @@ class InputFile {
   int fd_ = -1;
   std::size_t read_size_;
   std::function<void()> while_reading_;
+  std::function<void()> before_next_block_;
   std::unique_ptr<ReadAhead> reader_;
   // The block of the file being read; data_ points into it, at the line
   // kept from the block before, then the block's own bytes.
@@ -242,6 +273,26 @@ class OutputFile {
 };
 
 static_assert(InputFile::kBlock == kMaskBytes, "a block of the search is one mask");
+
+template <typename Visit>
+bool InputFile::TakeLinesOneByOne(std::string_view line_end, std::size_t until, std::size_t& next,
+                                  std::int64_t& lines, Visit& visit) {
+  // The search keeps the block it looked at in locals, as `visit` writes
+  // through pointers that the compiler cannot tell from this object.
+  std::size_t block = block_;
+  std::uint64_t specials = block_specials_;
+  const auto find_special = [&](std::size_t from) {
+    const std::size_t offset = from - block;  // huge when from < block
+    const std::uint64_t ahead = offset < kBlock ? specials >> offset : 0;
+    if (ahead != 0) return from + static_cast<std::size_t>(__builtin_ctzll(ahead));
+    const std::size_t found = NextSpecial(from);
+    block = block_;
+    specials = block_specials_;
+    return found;
+  };
+  return dos::TakeLinesOneByOne(data_, next, until, end_, false, line_end, kLongestText, lines,
+                                find_special, visit);
+}
 
 // The position of the first special byte from `from` on, or end_. The bits
 // of one block are kept from call to call, so that the lines of a block

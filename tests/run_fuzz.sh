@@ -30,7 +30,7 @@ work="$(mktemp -d "${TMPDIR:-/tmp}/placefix-fuzz-run.XXXXXX")"
 trap 'rm -rf "$work"' EXIT
 
 # Seeds made from the sample files: whole files for the file reader (behind
-# the byte that picks its read size) and the conversion run (behind the two
+# the byte that picks its read size) and the conversion run (behind the three
 # that pick its settings and sizes), single lines for the line transforms.
 sample_seeds() {
   local target="$1" dir="$work/samples-$1" sample n=0
@@ -40,10 +40,12 @@ sample_seeds() {
     case "$target" in
       sequential_file_fuzzer) { printf '\x10'; cat "$sample"; } >"$dir/sample-$n" ;;
       conversion_run_fuzzer)
-        # Each of the four settings, with reads of 5 and writes of 7 bytes.
+        # Each of the four settings, with writes of 7 bytes, reads of 5
+        # bytes without pieces and reads of 576 bytes with pieces of 61.
         local settings
         for settings in 18 19 1a 1b; do
-          { printf "\\x$settings\\x01"; cat "$sample"; } >"$dir/sample-$n-$settings"
+          { printf "\\x$settings\\x01\\x80"; cat "$sample"; } >"$dir/sample-$n-$settings"
+          { printf "\\x$settings\\xc0\\x0f"; cat "$sample"; } >"$dir/sample-$n-$settings-p"
         done
         ;;
       line_transforms_fuzzer)

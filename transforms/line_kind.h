@@ -3,6 +3,7 @@
 #ifndef PLACEFIX_TRANSFORMS_LINE_KIND_H_
 #define PLACEFIX_TRANSFORMS_LINE_KIND_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
@@ -16,6 +17,11 @@ enum class LineKind : char {
   kOther = 'O',
 };
 
+// Where the tag stands (counted from 0), and the two tags looked for.
+inline constexpr std::size_t kTagColumn = 2;
+inline constexpr char kPlaceTag[] = "PLAC";
+inline constexpr char kDateTag[] = "DATE";
+
 // The kind of `line` by an exact, case-sensitive comparison of columns 3 to 6
 // with "PLAC" and "DATE". A line shorter than 6 characters is kOther; the
 // level and the blanks around the tag are not looked at.
@@ -28,9 +34,9 @@ inline LineKind ClassifyLine(std::string_view line) {
     std::memcpy(&number, tag, sizeof number);
     return number;
   };
-  const std::uint32_t tag = as_number(line.data() + 2);
-  if (tag == as_number("PLAC")) return LineKind::kPlace;
-  if (tag == as_number("DATE")) return LineKind::kDate;
+  const std::uint32_t tag = as_number(line.data() + kTagColumn);
+  if (tag == as_number(kPlaceTag)) return LineKind::kPlace;
+  if (tag == as_number(kDateTag)) return LineKind::kDate;
   return LineKind::kOther;
 }
 

@@ -1,0 +1,202 @@
+// The rewriting of the lines of a run where they stand, and the counting of
+// what it changed, shared by the run's own thread and the threads that
+// convert pieces of it.
+#ifndef PLACEFIX_CONVERSION_LINE_REWRITING_H_
+#define PLACEFIX_CONVERSION_LINE_REWRITING_H_
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "conversion/conversion_run.h"
+#include "transforms/date_qualifiers.h"
+#include "transforms/leading_commas.h"
+#include "transforms/line_kind.h"
+#include "transforms/long_names.h"
+
+namespace conversion {
+namespace rewriting {
+
+// What the split and the insertion do to a place line.
+struct PlaceRewrite {
+  bool cut = false;        // the split wrote a comma
+  std::size_t commas = 0;  // the commas the insertion puts at column 8
+};
+
+// The split, if asked for, then the insertion's count (0 when deleting);
+// with the split, the insertion takes the split's own count of commas.
+inline PlaceRewrite SplitAndCount(const RunSettings& settings, std::span<char> line) {
+  if (settings.mode != Mode::kInsertCommas)
+    return {settings.split && transforms::SplitLongNames(line), 0};
+  if (!settings.split)
+    return {false, transforms::MissingLeadingCommas(std::string_view(line.data(), line.size()))};
+  const transforms::SplitOutcome split = transforms::SplitLongNamesCounting(line);
+  return {split.cut, transforms::MissingLeadingCommas(line.size(), split.commas)};
+}
+
+// The transforms of a place line that keep its length, then the number of
+// commas that the insertion puts at column 8 (0 when deleting).
+inline std::size_t ConvertPlaceText(const RunSettings& settings, std::span<char> line) {
+  // The deletion runs before the split, and in place of the insertion.
+  if (settings.split) transforms::DeleteLeadingCommas(line);
+  const std::size_t commas = SplitAndCount(settings, line).commas;
+  if (settings.mode == Mode::kDeleteCommas) transforms::DeleteLeadingCommas(line);
+  return commas;
+}
+
+// Rewrites `line`, of kind `kind`, where it stands, all but the insertion:
+// returns the commas still to be put at column 8.
+inline std::size_t ConvertInPlace(const RunSettings& settings, transforms::LineKind kind,
+                                  std::span<char> line) {
+  switch (kind) {
+    case transforms::LineKind::kPlace:
+      return ConvertPlaceText(settings, line);
+    case transforms::LineKind::kDate:
+      transforms::RewriteDateQualifiers(line);
+      return 0;
+    case transforms::LineKind::kOther:
+      break;
+  }
+  return 0;
+}
+
+// Counts the lines and notes the changed ones.
+class SummaryKeeper {
+ public:
+  // The line just read is the next line.
+  std::int64_t NextLine() { return ++summary_.lines; }
+  std::int64_t lines() const { return summary_.lines; }
+  void set_lines(std::int64_t lines) { summary_.lines = lines; }
+  // A line of kind `kind`, numbered `number`, read as `read`, is written as
+  // `text` with `commas` put at column 8.
+  void Written(transforms::LineKind kind, std::int64_t number, std::string_view read,
+               std::string_view text, std::size_t commas) {
+    if (commas > 0 || text != read) Changed(kind, number, read, text, commas);
+  }
+  // Whether a changed line is still kept with its text.
+  bool KeepsChangedLines() const { return summary_.first_changed.size() < kKeptChangedLines; }
+  // The same as Written for a line known to be changed. Most lines are
+  // only counted, so that part stays small enough to be inlined.
+  void Changed(transforms::LineKind kind, std::int64_t number, std::string_view read,
+               std::string_view text, std::size_t commas) {
+    ++(kind == transforms::LineKind::kPlace ? summary_.places_changed : summary_.dates_changed);
+    if (KeepsChangedLines()) Keep(number, read, text, commas);
+  }
+  RunSummary Take() { return std::move(summary_); }
+  // Adds what `piece` counted and noted of the lines that follow the lines
+  // counted so far, its lines numbered from 1.
+  void Merge(SummaryKeeper& piece) {
+    RunSummary& from = piece.summary_;
+    summary_.places_changed += from.places_changed;
+    summary_.dates_changed += from.dates_changed;
+    for (ChangedLine& line : from.first_changed) {
+      if (!KeepsChangedLines()) break;
+      summary_.first_changed.push_back(
+          {summary_.lines + line.number, std::move(line.read), std::move(line.written)});
+    }
+    summary_.lines += from.lines;
+  }
+
+ private:
+  void Keep(std::int64_t number, std::string_view read, std::string_view text, std::size_t commas) {
+    std::string written(text);
+    written.insert(std::min(transforms::kPlaceHeadLength, written.size()), commas, ',');
+    summary_.first_changed.push_back({number, std::string(read), std::move(written)});
+  }
+
+  RunSummary summary_;
+};
+
+// In place of SummaryKeeper where nothing is to be counted: the lines are
+// numbered, nothing is noted, and the summary stays empty.
+class NoSummary {
+ public:
+  std::int64_t NextLine() { return ++lines_; }
+  std::int64_t lines() const { return lines_; }
+  void set_lines(std::int64_t lines) { lines_ = lines; }
+  void Written(transforms::LineKind, std::int64_t, std::string_view, std::string_view,
+               std::size_t) {}
+  bool KeepsChangedLines() const { return false; }
+  void Changed(transforms::LineKind, std::int64_t, std::string_view, std::string_view,
+               std::size_t) {}
+  RunSummary Take() { return RunSummary{}; }
+  void Merge(const NoSummary& piece) { lines_ += piece.lines_; }
+
+ private:
+  std::int64_t lines_ = 0;
+};
+
+// Rewrites ordinary lines where they stand, noting what it changed in a
+// `Summary` (SummaryKeeper or NoSummary).
+template <class Summary>
+class InPlaceRewriter {
+ public:
+  InPlaceRewriter(const RunSettings& settings, Summary& summary)
+      : settings_(settings), summary_(summary) {
+    read_.reserve(dos::kLongestText);
+  }
+
+  // Rewrites `line` where it stands, all but the insertion: returns the
+  // commas still to be put at column 8. The line is line `number` of the
+  // input. The line as read is kept aside only when a rewrite in place may
+  // change it.
+  std::size_t Convert(std::int64_t number, std::span<char> line) {
+    const std::string_view text(line.data(), line.size());
+    switch (transforms::ClassifyLine(text)) {
+      case transforms::LineKind::kPlace:
+        return ConvertPlaceLine(number, line);
+      case transforms::LineKind::kDate:
+        ConvertDateLine(number, line);
+        return 0;
+      case transforms::LineKind::kOther:
+        break;
+    }
+    return 0;
+  }
+
+ private:
+  std::size_t ConvertPlaceLine(std::int64_t number, std::span<char> line) {
+    const std::string_view text(line.data(), line.size());
+    // The deletion runs before the split, and in place of the insertion.
+    const bool deletes = settings_.split || settings_.mode == Mode::kDeleteCommas;
+    if (deletes && transforms::DeletionMayChange(text)) {
+      read_.assign(text);
+      const std::size_t commas = ConvertPlaceText(settings_, line);
+      summary_.Written(transforms::LineKind::kPlace, number, read_, text, commas);
+      return commas;
+    }
+    // No deletion changes the line, before the split or after it, since the
+    // split never writes at column 8: only a comma that the split writes or
+    // the insertion adds makes it another line.
+    const bool keep = summary_.KeepsChangedLines();
+    if (keep) read_.assign(text);
+    const PlaceRewrite rewrite = SplitAndCount(settings_, line);
+    if (rewrite.cut || rewrite.commas > 0) {
+      summary_.Changed(transforms::LineKind::kPlace, number, keep ? read_ : text, text,
+                       rewrite.commas);
+    }
+    return rewrite.commas;
+  }
+
+  void ConvertDateLine(std::int64_t number, std::span<char> line) {
+    const std::string_view text(line.data(), line.size());
+    const transforms::DateQualifiers found = transforms::FindDateQualifiers(text);
+    if (!found.Any()) return;
+    if (summary_.KeepsChangedLines()) read_.assign(text);
+    transforms::WriteDateQualifiers(line, found);
+    summary_.Changed(transforms::LineKind::kDate, number, read_, text, 0);
+  }
+
+  const RunSettings& settings_;
+  Summary& summary_;
+  std::string read_;  // a line as read, while it is converted where it stands
+};
+
+}  // namespace rewriting
+}  // namespace conversion
+
+#endif  // PLACEFIX_CONVERSION_LINE_REWRITING_H_

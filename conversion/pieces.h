@@ -1,0 +1,142 @@
+// Pieces of a run: stretches of whole lines of a read block that a thread of
+// a pool converts in a copy of their own while the run's thread goes on, and
+// that the run's thread then writes out in their place.
+#ifndef PLACEFIX_CONVERSION_PIECES_H_
+#define PLACEFIX_CONVERSION_PIECES_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "conversion/conversion_run.h"
+#include "conversion/line_rewriting.h"
+#include "dos/background_io.h"
+#include "dos/line_blocks.h"
+#include "dos/sequential_file.h"
+#include "transforms/leading_commas.h"
+
+namespace conversion {
+namespace rewriting {
+
+// The lines the block run hands out: those whose tag may be a place or a
+// date tag, by its first letter.
+inline constexpr dos::LineSieve kTagSieve{transforms::kTagColumn,
+                                          {transforms::kPlaceTag[0], transforms::kDateTag[0]}};
+
+// The first place at or after `target`, before `end`, where a piece may
+// begin: right behind the last byte of the line end `line_end`, before a
+// byte that begins a line whatever stands before it (not NUL, not 26, not
+// the LF that would join a lone CR). Null when there is none.
+inline const char* PieceStart(const char* target, const char* end, std::string_view line_end) {
+  const char last = line_end.back();
+  const bool lone_cr = line_end == "\r";
+  for (const char* at = target; at < end;) {
+    const void* found = std::memchr(at, last, static_cast<std::size_t>(end - at));
+    if (found == nullptr) return nullptr;
+    const char* start = static_cast<const char*>(found) + 1;
+    if (start == end) return nullptr;
+    if (*start != '\0' && *start != '\x1a' && !(lone_cr && *start == '\n')) return start;
+    at = start;
+  }
+  return nullptr;
+}
+
+// The first CR, LF, NUL or byte 26 in data[from, to), or to.
+inline std::size_t FirstSpecial(const char* data, std::size_t from, std::size_t to) {
+  for (std::size_t i = from; i < to; ++i) {
+    const char c = data[i];
+    if (c == '\r' || c == '\n' || c == '\0' || c == '\x1a') return i;
+  }
+  return to;
+}
+
+// One piece: the lines of the input's buffer in [from, to), converted as
+// the run's thread would convert them, as far as they are ordinary.
+template <class Summary>
+class Piece {
+ public:
+  Piece(const RunSettings& settings, std::string_view line_end)
+      : settings_(settings), line_end_(line_end), job_([this] { Convert(); }) {}
+  Piece(const Piece&) = delete;
+  Piece& operator=(const Piece&) = delete;
+
+  // Sets the piece to the bytes [from, to) of the input's buffer, which
+  // begin and end with whole lines; `to` begins a line.
+  void Set(const char* from, const char* to) {
+    from_ = from;
+    to_ = to;
+  }
+  dos::WorkPool::Job& job() { return job_; }
+  const char* from() const { return from_; }
+  // Once done: where its ordinary lines end, which are converted.
+  const char* taken_end() const { return from_ + taken_; }
+
+  // Once done: writes the converted lines into `output`, adds what they
+  // changed to `summary`.
+  void WriteInto(dos::OutputFile& output, Summary& summary) {
+    const char* data = bytes_.data();
+    std::size_t written = 0;
+    for (const Insertion& insertion : insertions_) {
+      output.WriteBytes(std::string_view(data + written, insertion.at - written));
+      output.WriteCommas(insertion.commas);
+      written = insertion.at;
+    }
+    output.WriteBytes(std::string_view(data + written, taken_ - written));
+    summary_.set_lines(lines_);
+    summary.Merge(summary_);
+  }
+  std::size_t taken_bytes() const { return taken_; }
+  std::int64_t lines() const { return lines_; }
+
+ private:
+  struct Insertion {
+    std::size_t at;      // where the commas go in bytes_
+    std::size_t commas;  // how many
+  };
+
+  // Copies the bytes and converts them there, in a thread of the pool.
+  void Convert() {
+    bytes_.assign(from_, to_);
+    insertions_.clear();
+    summary_ = Summary{};
+    char* const data = bytes_.data();
+    const std::size_t size = bytes_.size();
+    InPlaceRewriter<Summary> rewriter(settings_, summary_);
+    const auto visit = [&](std::span<char> line, std::int64_t index) {
+      const std::size_t commas = rewriter.Convert(index + 1, line);
+      if (commas == 0) return;
+      const std::size_t at = static_cast<std::size_t>(line.data() - data);
+      insertions_.push_back({at + transforms::kPlaceHeadLength, commas});
+    };
+    const dos::BlockRunEnd run =
+        dos::RunBlocks(data, 0, size, line_end_, kTagSieve, dos::kLongestText,
+                       std::numeric_limits<std::size_t>::max(), visit);
+    std::size_t next = run.next;
+    std::int64_t lines = run.lines;
+    const auto find_special = [&](std::size_t from) { return FirstSpecial(data, from, size); };
+    dos::TakeLinesOneByOne(data, next, size, size, true, line_end_, dos::kLongestText, lines,
+                           find_special, visit);
+    taken_ = next;
+    lines_ = lines;
+  }
+
+  const RunSettings& settings_;
+  std::string_view line_end_;
+  const char* from_ = nullptr;
+  const char* to_ = nullptr;
+  std::vector<char> bytes_;
+  std::vector<Insertion> insertions_;
+  Summary summary_;
+  std::size_t taken_ = 0;
+  std::int64_t lines_ = 0;
+  dos::WorkPool::Job job_;
+};
+
+}  // namespace rewriting
+}  // namespace conversion
+
+#endif  // PLACEFIX_CONVERSION_PIECES_H_
