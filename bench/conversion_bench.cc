@@ -227,12 +227,31 @@ void BM_RunConversion(benchmark::State& state, const BenchFiles* files,
                                             (static_cast<double>(files->size()) / (1 << 20));
 }
 
-// The CPU time of the calling thread so far, in seconds.
-double ThreadSeconds() {
+// The CPU time of the calling thread, or of the whole process, so far, in
+// seconds.
+double CpuSeconds(clockid_t clock) {
   timespec now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  clock_gettime(clock, &now);
   return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
+
+// The longest time without a call, from its start to its end, of a run's
+// `between_lines`, through which the exit key and signals take effect.
+class LongestGap {
+ public:
+  using Clock = std::chrono::steady_clock;
+  void Start() { last_ = Clock::now(); }
+  void Call() {
+    const Clock::time_point now = Clock::now();
+    longest_ = std::max(longest_, std::chrono::duration<double>(now - last_).count());
+    last_ = now;
+  }
+  double longest_seconds() const { return longest_; }
+
+ private:
+  Clock::time_point last_;
+  double longest_ = 0;
+};
 
 // The program's path, beside `cat f > g; sync g` in the same iteration:
 // both write a file that did not exist, the run through NewFile as the
@@ -242,7 +261,8 @@ void BM_ProgramPath(benchmark::State& state, const BenchFiles* files,
                     conversion::RunSettings settings) {
   using Clock = std::chrono::steady_clock;
   const std::string copy = files->output() + ".copy";
-  double run_seconds = 0, copy_seconds = 0, converting_seconds = 0, peak = 0;
+  double run_seconds = 0, copy_seconds = 0, converting_seconds = 0, process_seconds = 0, peak = 0;
+  LongestGap gap;
   for (auto _ : state) {
     std::filesystem::remove(copy);
     std::filesystem::remove(files->output());
@@ -250,9 +270,13 @@ void BM_ProgramPath(benchmark::State& state, const BenchFiles* files,
     PlainCopy(files->input(), copy, true);
     const auto run_start = Clock::now();
     ResetPeakMemory();
-    const double cpu_start = ThreadSeconds();
-    conversion::RunConversion(settings, files->input(), files->output(), [] {});
-    converting_seconds += ThreadSeconds() - cpu_start;
+    const double cpu_start = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+    const double process_start = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+    gap.Start();
+    conversion::RunConversion(settings, files->input(), files->output(), [&gap] { gap.Call(); });
+    gap.Call();
+    converting_seconds += CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - cpu_start;
+    process_seconds += CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - process_start;
     const auto run_end = Clock::now();
     peak = std::max(peak, PeakMemoryKiB());
     const double run = std::chrono::duration<double>(run_end - run_start).count();
@@ -264,9 +288,14 @@ void BM_ProgramPath(benchmark::State& state, const BenchFiles* files,
   ReportBytesAndMemory(state, files->size(), peak);
   state.counters["copy_ms"] = copy_seconds * 1000 / static_cast<double>(state.iterations());
   state.counters["ratio_to_copy"] = run_seconds / copy_seconds;
-  // The run's own thread, which converts; reading and writing go on beside.
+  // The run's own thread, which converts and writes out the pieces that the
+  // pool converts; reading and writing go on beside. Then all threads.
   state.counters["converting_cpu_ms"] =
       converting_seconds * 1000 / static_cast<double>(state.iterations());
+  state.counters["all_threads_cpu_ms"] =
+      process_seconds * 1000 / static_cast<double>(state.iterations());
+  // The longest time in which the exit key would not have been noticed.
+  state.counters["longest_gap_ms"] = gap.longest_seconds() * 1000;
 }
 
 // The line layer alone: every line read, and every line read and written

@@ -130,8 +130,8 @@ class LineConverter {
   dos::TakenLines ConvertLinesUpTo(dos::InputFile& input, const char* limit) {
     const std::int64_t first_number = summary_.lines() + 1;
     const char* unwritten = input.next_line();
-    const dos::TakenLines taken = input.TakeOrdinaryLinesUpTo(
-        limit, line_end_, rewriting::kTagSieve, kWorkBetweenCalls,
+    const dos::TakenLines taken = input.TakeOrdinaryLines(
+        line_end_, rewriting::kTagSieve, kWorkBetweenCalls, limit,
         [&](std::span<char> line, std::int64_t index) {
           const std::size_t commas = rewriter_.Convert(first_number + index, line);
           if (commas == 0) return;

@@ -77,18 +77,12 @@ class InputFile {
   // through, where they stand (they may be rewritten, line ends aside, and
   // stay valid until the next read), and the number of lines taken before it
   // in this call; passes the others over. Stops before the first line that is
-  // not such a line, which ReadLineView then reads by all the rules, or
-  // once about `bound` bytes are taken. Only after the first line.
+  // not such a line, which ReadLineView then reads by all the rules, once
+  // about `bound` bytes are taken, or at `limit`, the start of a line in
+  // Unread(), when it is not null. Only after the first line.
   template <typename Visit>
   TakenLines TakeOrdinaryLines(std::string_view line_end, const LineSieve& sieve, std::size_t bound,
-                               Visit&& visit) {
-    return TakeOrdinaryLinesUpTo(nullptr, line_end, sieve, bound, visit);
-  }
-  // The same, stopping at `limit` too, the start of a line in Unread(), when
-  // not null.
-  template <typename Visit>
-  TakenLines TakeOrdinaryLinesUpTo(const char* limit, std::string_view line_end,
-                                   const LineSieve& sieve, std::size_t bound, Visit&& visit) {
+                               const char* limit, Visit&& visit) {
     TakenLines taken;
     if (ended_ || fd_ < 0) return taken;
     const std::size_t from = next_;
