@@ -6,7 +6,6 @@
 #include <memory>
 #include <span>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include "base/failure.h"
@@ -225,12 +224,12 @@ class LineConverter {
 };
 
 // The threads that convert pieces beside the run's own: as `tuning` says,
-// or as many as the machine has beside the run's reading and writing, at
-// most three.
+// or one for each processor the program may use beyond three (the run's
+// own thread, the reading and the writing), at most three.
 std::size_t Workers(const RunTuning& tuning) {
   if (tuning.line_by_line) return 0;
   if (tuning.workers) return *tuning.workers;
-  const unsigned processors = std::thread::hardware_concurrency();
+  const std::size_t processors = dos::ProcessorsAvailable();
   return processors > 3 ? std::min<std::size_t>(processors - 3, 3) : 0;
 }
 

@@ -1,6 +1,7 @@
 #include "dos/background_io.h"
 
 #include <pthread.h>
+#include <sched.h>
 #include <signal.h>
 
 #include <algorithm>
@@ -205,6 +206,13 @@ void WriteBehind::Finish(const WhileWaiting& while_waiting) {
   WaitUntil(
       lock, changed_, [this] { return finished_; }, while_waiting);
   ThrowAnyFailure();
+}
+
+std::size_t ProcessorsAvailable() {
+  cpu_set_t processors;
+  CPU_ZERO(&processors);
+  if (sched_getaffinity(0, sizeof processors, &processors) != 0) return 1;
+  return static_cast<std::size_t>(std::max(CPU_COUNT(&processors), 1));
 }
 
 WorkPool::WorkPool(std::size_t threads) {

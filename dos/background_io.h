@@ -105,6 +105,9 @@ class WriteBehind {
   std::thread thread_;  // last: it starts once all the rest stands
 };
 
+// The processors the program may run on (at least 1).
+std::size_t ProcessorsAvailable();
+
 // Threads that do jobs given to them, in the order given, while the
 // program's thread goes on.
 class WorkPool {

@@ -46,6 +46,158 @@ inline int CountBits(std::uint64_t bits) {
   return static_cast<int>((bits * 0x0101010101010101) >> 56);
 }
 
+namespace blocks {
+
+using Bits = std::uint64_t;
+
+// Bits of all the bits below bit n, n from 0 to 63.
+constexpr Bits Below(std::size_t n) { return (Bits{1} << n) - 1; }
+constexpr std::size_t Lowest(Bits bits) { return static_cast<std::size_t>(__builtin_ctzll(bits)); }
+constexpr std::size_t Highest(Bits bits) {
+  return kMaskBytes - 1 - static_cast<std::size_t>(__builtin_clzll(bits));
+}
+// `bits` moved up by `by` (1 to 63), the bits of the block before coming in.
+constexpr Bits Up(Bits bits, Bits before, std::size_t by) {
+  return bits << by | before >> (kMaskBytes - by);
+}
+
+// The state of one block run of RunBlocks.
+template <typename Visit>
+class BlockRun {
+ public:
+  BlockRun(char* data, std::size_t from, std::string_view line_end, const LineSieve& sieve,
+           Visit& visit)
+      : data_(data),
+        end_size_(line_end.size()),
+        lone_cr_(line_end == "\r"),
+        sieve_(sieve),
+        visit_(visit) {
+    run_.next = from;
+  }
+
+  // Takes the lines of the block at `block`, as far as it is ordinary:
+  // false when it is not.
+  bool Take(std::size_t block) {
+    const BlockBits bits = BlockBitsOf(data_ + block, sieve_.letters[0], sieve_.letters[1]);
+    Bits ends;
+    if (!OrdinaryLineEnds(bits, ends)) return false;
+    if (ended_at_last_) TakeLineEndedAtLast(block);
+    VisitChosen(block, ends, Chosen(bits, ends));
+    Count(block, ends);
+    return true;
+  }
+
+  BlockRunEnd& run() { return run_; }
+
+ private:
+  // The last bytes of the line ends in `ends`; false when the block holds
+  // a byte that no ordinary line holds.
+  bool OrdinaryLineEnds(const BlockBits& bits, Bits& ends) {
+    if (end_size_ == 2) {
+      // Every CR right before an LF, every LF right behind a CR.
+      ends = bits.lf;
+      const Bits odd = bits.dropped | (bits.lf ^ (bits.cr << 1 | cr_in_));
+      cr_in_ = bits.cr >> (kMaskBytes - 1);
+      return odd == 0;
+    }
+    ends = lone_cr_ ? bits.cr : bits.lf;
+    return (bits.dropped | (lone_cr_ ? bits.lf : bits.cr)) == 0;
+  }
+
+  // The byte behind the line that the block before ended with its last
+  // byte is ordinary: the line is taken.
+  void TakeLineEndedAtLast(std::size_t block) {
+    if (visits_last_) visit_(visit_last_, visit_last_index_);
+    ++run_.lines;
+    run_.next = block;
+    ended_at_last_ = visits_last_ = false;
+  }
+
+  // The sieve's letters where a line began `column` bytes before with no
+  // line end in between: there stands the character the sieve looks at.
+  Bits Chosen(const BlockBits& bits, Bits ends) {
+    const std::size_t column = sieve_.column;
+    const Bits starts = ends << 1 | start_in_;
+    start_in_ = ends >> (kMaskBytes - 1);
+    const Bits free = ~(bits.cr | bits.lf);
+    Bits looked_at = Up(starts, starts_before_, column) & free;
+    for (std::size_t back = 1; back <= column; ++back) looked_at &= Up(free, free_before_, back);
+    starts_before_ = starts;
+    free_before_ = free;
+    return bits.letters & looked_at;
+  }
+
+  // Hands out the line still open and the chosen lines of the block.
+  void VisitChosen(std::size_t block, Bits ends, Bits chosen) {
+    if (open_line_ && ends != 0) {
+      Finish(block, open_start_, open_index_, block + Lowest(ends));
+      open_line_ = false;
+    }
+    while (!open_line_ && chosen != 0) {
+      const std::size_t at = Lowest(chosen);
+      chosen &= chosen - 1;
+      const std::size_t start = block + at - sieve_.column;
+      const std::int64_t index = ends_before_ + CountBits(ends & Below(at));
+      const Bits ends_after = ends & ~Below(at);
+      if (ends_after != 0) {
+        Finish(block, start, index, block + Lowest(ends_after));
+      } else {
+        open_line_ = true;
+        open_start_ = start;
+        open_index_ = index;
+      }
+    }
+  }
+
+  // Hands out the line from `start`, numbered `index`, whose line end ends
+  // at `last` in the block at `block`; the one that its last byte ends waits
+  // for the next block.
+  void Finish(std::size_t block, std::size_t start, std::int64_t index, std::size_t last) {
+    const std::span<char> line(data_ + start, last + 1 - end_size_ - start);
+    if (last - block < kMaskBytes - 1) {
+      visit_(line, index);
+      return;
+    }
+    visits_last_ = true;
+    visit_last_ = line;
+    visit_last_index_ = index;
+  }
+
+  // Takes every line the block ends, but one that its last byte ends.
+  void Count(std::size_t block, Bits ends) {
+    constexpr Bits kLast = Bits{1} << (kMaskBytes - 1);
+    const Bits taken = ends & ~kLast;
+    run_.lines += CountBits(taken);
+    if (taken != 0) run_.next = block + Highest(taken) + 1;
+    ended_at_last_ = (ends & kLast) != 0;
+    ends_before_ += CountBits(ends);
+  }
+
+  char* const data_;
+  const std::size_t end_size_;
+  const bool lone_cr_;
+  const LineSieve& sieve_;
+  Visit& visit_;
+  BlockRunEnd run_;
+  std::int64_t ends_before_ = 0;  // line ends in the blocks before this one
+  Bits start_in_ = 1;             // bit 0: the block begins a line
+  Bits cr_in_ = 0;                // bit 0: a CR ended the block before
+  Bits starts_before_ = 0;        // the line starts of the block before
+  Bits free_before_ = 0;          // its bytes that are no line end
+  // A line ended by the last byte of the block before, taken once the byte
+  // behind it is looked at: whether there is one, and whether to visit it.
+  bool ended_at_last_ = false;
+  bool visits_last_ = false;
+  std::span<char> visit_last_;
+  std::int64_t visit_last_index_ = 0;
+  // A line let through whose end is still to come.
+  bool open_line_ = false;
+  std::size_t open_start_ = 0;
+  std::int64_t open_index_ = 0;
+};
+
+}  // namespace blocks
+
 // Goes through data[from, to), which begins with a line, in blocks of
 // kMaskBytes bytes, and takes every line up to the first block that holds
 // anything but the characters of lines and the line end `line_end` ("\r\n",
@@ -60,129 +212,21 @@ template <typename Visit>
 BlockRunEnd RunBlocks(char* data, std::size_t from, std::size_t to, std::string_view line_end,
                       const LineSieve& sieve, std::size_t longest, std::size_t bound,
                       Visit&& visit) {
-  using Bits = std::uint64_t;
-  constexpr Bits kLast = Bits{1} << (kMaskBytes - 1);
-  const std::size_t column = sieve.column;
-  const std::size_t end_size = line_end.size();
-  const bool crlf = end_size == 2;
-  const bool lone_cr = line_end == "\r";
-  // Bits of all the bits below bit n, n from 0 to 63.
-  const auto below = [](std::size_t n) { return (Bits{1} << n) - 1; };
-
-  BlockRunEnd run;
-  run.next = from;
-  std::int64_t ends_before = 0;  // line ends in the blocks before this one
-  Bits start_in = 1;             // bit 0: the block begins a line
-  Bits cr_in = 0;                // bit 0: a CR ended the block before
-  Bits starts_before = 0;        // the line starts of the block before
-  Bits free_before = 0;          // its bytes that are no line end
-  // A line ended by the last byte of the block before, taken once the byte
-  // behind it is looked at: whether there is one, and whether to visit it.
-  bool ended_at_last = false;
-  bool visits_last = false;
-  std::span<char> visit_last;
-  std::int64_t visit_last_index = 0;
-  // A line let through whose end is still to come.
-  bool open_line = false;
-  std::size_t open_start = 0;
-  std::int64_t open_index = 0;
-
-  // The line that begins at `start` and whose line end ends at `last`.
-  const auto line_at = [&](std::size_t start, std::size_t last) {
-    return std::span<char>(data + start, last + 1 - end_size - start);
-  };
-
-  std::size_t block = from;
-  for (;; block += kMaskBytes) {
+  blocks::BlockRun<Visit> blocks(data, from, line_end, sieve, visit);
+  BlockRunEnd& run = blocks.run();
+  for (std::size_t block = from;; block += kMaskBytes) {
     run.checked = block + kMaskBytes;
     if (block - from >= bound) {
       run.why = BlockRunEnd::Why::kBound;
-      break;
-    }
-    if (to - block < kMaskBytes) {
+    } else if (to - block < kMaskBytes) {
       run.why = BlockRunEnd::Why::kEndOfBuffer;
-      break;
-    }
-    if (block + kMaskBytes - run.next > longest) {
+    } else if (block + kMaskBytes - run.next > longest || !blocks.Take(block)) {
       run.why = BlockRunEnd::Why::kLookCloser;
-      break;
-    }
-    const BlockBits bits = BlockBitsOf(data + block, sieve.letters[0], sieve.letters[1]);
-    Bits ends;
-    Bits odd;
-    if (crlf) {
-      // Every CR right before an LF, every LF right behind a CR.
-      ends = bits.lf;
-      odd = bits.dropped | (bits.lf ^ (bits.cr << 1 | cr_in));
-      cr_in = bits.cr >> (kMaskBytes - 1);
-    } else if (lone_cr) {
-      ends = bits.cr;
-      odd = bits.dropped | bits.lf;
     } else {
-      ends = bits.lf;
-      odd = bits.dropped | bits.cr;
+      continue;
     }
-    if (odd != 0) {
-      run.why = BlockRunEnd::Why::kLookCloser;
-      break;
-    }
-    // The byte behind the line that ended the block before is ordinary.
-    if (ended_at_last) {
-      if (visits_last) visit(visit_last, visit_last_index);
-      ++run.lines;
-      run.next = block;
-      ended_at_last = false;
-      visits_last = false;
-    }
-    // Where lines begin, and where a line begins `column` bytes earlier with
-    // no line end in between: there stands the character the sieve looks at.
-    const Bits starts = ends << 1 | start_in;
-    start_in = ends >> (kMaskBytes - 1);
-    const Bits free = ~(bits.cr | bits.lf);
-    Bits looked_at = (starts << column | starts_before >> (kMaskBytes - column)) & free;
-    for (std::size_t back = 1; back <= column; ++back)
-      looked_at &= free << back | free_before >> (kMaskBytes - back);
-    starts_before = starts;
-    free_before = free;
-    Bits chosen = bits.letters & looked_at;
-
-    // Hands out the line from `start`, numbered `index`, ended at `last`.
-    const auto finish = [&](std::size_t start, std::int64_t index, std::size_t last) {
-      if (last - block == kMaskBytes - 1) {
-        visits_last = true;
-        visit_last = line_at(start, last);
-        visit_last_index = index;
-      } else {
-        visit(line_at(start, last), index);
-      }
-    };
-    if (open_line && ends != 0) {
-      finish(open_start, open_index, block + static_cast<std::size_t>(__builtin_ctzll(ends)));
-      open_line = false;
-    }
-    while (!open_line && chosen != 0) {
-      const std::size_t at = static_cast<std::size_t>(__builtin_ctzll(chosen));
-      chosen &= chosen - 1;
-      const std::size_t start = block + at - column;
-      const std::int64_t index = ends_before + CountBits(ends & below(at));
-      const Bits ends_after = ends & ~below(at);
-      if (ends_after != 0) {
-        finish(start, index, block + static_cast<std::size_t>(__builtin_ctzll(ends_after)));
-      } else {
-        open_line = true;
-        open_start = start;
-        open_index = index;
-      }
-    }
-    // Every line ended in this block is taken, but one ended by its last byte.
-    const Bits taken = ends & ~kLast;
-    run.lines += CountBits(taken);
-    if (taken != 0)
-      run.next = block + (kMaskBytes - static_cast<std::size_t>(__builtin_clzll(taken)));
-    ended_at_last = (ends & kLast) != 0;
-    ends_before += CountBits(ends);
+    return run;
   }
-  return run;
 }
 
 // Takes lines one at a time from `next`, by the rules of RunBlocks, each
