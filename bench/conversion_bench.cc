@@ -298,6 +298,38 @@ void BM_ProgramPath(benchmark::State& state, const BenchFiles* files,
   state.counters["longest_gap_ms"] = gap.longest_seconds() * 1000;
 }
 
+// Files with a long run of bytes that the reader drops or looks past: NUL
+// bytes inside a line, and NUL bytes behind a byte 26 that data follows.
+class DroppedBytesFiles {
+ public:
+  static constexpr std::size_t kRun = std::size_t{64} << 20;
+
+  DroppedBytesFiles() {
+    const std::string nul_bytes(kRun, '\0');
+    testkit::WriteFile(path("inside"), "0 HEAD\r\n1 X" + nul_bytes + "Y\r\n0 TRLR\r\n");
+    testkit::WriteFile(path("behind"), "0 HEAD\r\n1 X\x1a" + nul_bytes + "Y\r\n0 TRLR\r\n");
+  }
+  std::string path(const std::string& name) const { return dir_ / (name + ".ged"); }
+  std::string output() const { return dir_ / "OUT.mod"; }
+
+ private:
+  testkit::ScopedTempDir dir_;
+};
+
+// The run over one of those files, for the longest time in which the exit
+// key would not have been noticed.
+void BM_DroppedBytes(benchmark::State& state, const DroppedBytesFiles* files, std::string name) {
+  LongestGap gap;
+  for (auto _ : state) {
+    gap.Start();
+    conversion::RunConversion({conversion::Mode::kInsertCommas, true}, files->path(name),
+                              files->output(), [&gap] { gap.Call(); });
+    gap.Call();
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * DroppedBytesFiles::kRun));
+  state.counters["longest_gap_ms"] = gap.longest_seconds() * 1000;
+}
+
 // The line layer alone: every line read, and every line read and written
 // back unchanged.
 void BM_ReadLines(benchmark::State& state, const BenchFiles* files) {
@@ -398,6 +430,13 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark(name.c_str(), BM_ProgramPath, &files, settings)
         ->Unit(benchmark::kMillisecond)
         ->UseManualTime();
+  }
+  const DroppedBytesFiles dropped;
+  for (const char* name : {"inside", "behind"}) {
+    benchmark::RegisterBenchmark((std::string("DroppedBytes/") + name).c_str(), BM_DroppedBytes,
+                                 &dropped, std::string(name))
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
   }
   benchmark::RegisterBenchmark("ReadLines", BM_ReadLines, &files)
       ->Unit(benchmark::kMillisecond)

@@ -168,7 +168,8 @@ class LineConverter {
         rewriting::PieceStart(std::max(near_end, starts_.back() + 1), end, line_end_);
     if (last != nullptr) starts_.push_back(last);
     for (std::size_t i = 0; i + 1 < starts_.size(); ++i) {
-      if (i == pieces_.size()) pieces_.push_back(std::make_unique<Piece>(settings_, line_end_));
+      if (i == pieces_.size())
+        pieces_.push_back(std::make_unique<Piece>(settings_, line_end_, piece_size_));
       pieces_[i]->Set(starts_[i], starts_[i + 1]);
       pool_->Start(pieces_[i]->job());
     }

@@ -59,8 +59,17 @@ inline std::size_t FirstSpecial(const char* data, std::size_t from, std::size_t 
 template <class Summary>
 class Piece {
  public:
-  Piece(const RunSettings& settings, std::string_view line_end)
-      : settings_(settings), line_end_(line_end), job_([this] { Convert(); }) {}
+  // Room for pieces of about `size` bytes is taken here, in the run's own
+  // thread, so that the threads of the pool take no memory of their own
+  // but for a piece that is larger.
+  Piece(const RunSettings& settings, std::string_view line_end, std::size_t size)
+      : settings_(settings),
+        line_end_(line_end),
+        rewriter_(settings, summary_),
+        job_([this] { Convert(); }) {
+    bytes_.reserve(size + dos::kLongestText);
+    insertions_.reserve(size / 16);
+  }
   Piece(const Piece&) = delete;
   Piece& operator=(const Piece&) = delete;
 
@@ -105,9 +114,8 @@ class Piece {
     summary_ = Summary{};
     char* const data = bytes_.data();
     const std::size_t size = bytes_.size();
-    InPlaceRewriter<Summary> rewriter(settings_, summary_);
     const auto visit = [&](std::span<char> line, std::int64_t index) {
-      const std::size_t commas = rewriter.Convert(index + 1, line);
+      const std::size_t commas = rewriter_.Convert(index + 1, line);
       if (commas == 0) return;
       const std::size_t at = static_cast<std::size_t>(line.data() - data);
       insertions_.push_back({at + transforms::kPlaceHeadLength, commas});
@@ -131,6 +139,7 @@ class Piece {
   std::vector<char> bytes_;
   std::vector<Insertion> insertions_;
   Summary summary_;
+  InPlaceRewriter<Summary> rewriter_;  // notes into summary_
   std::size_t taken_ = 0;
   std::int64_t lines_ = 0;
   dos::WorkPool::Job job_;
