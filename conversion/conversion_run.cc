@@ -225,13 +225,14 @@ class LineConverter {
 };
 
 // The threads that convert pieces beside the run's own: as `tuning` says,
-// or one for each processor the program may use beyond three (the run's
-// own thread, the reading and the writing), at most three.
+// or one for each further processor the program may use, at most three,
+// none with two or fewer (the reading and the writing need theirs; measured:
+// on two processors a third thread gains nothing, on four three gain most).
 std::size_t Workers(const RunTuning& tuning) {
   if (tuning.line_by_line) return 0;
   if (tuning.workers) return *tuning.workers;
   const std::size_t processors = dos::ProcessorsAvailable();
-  return processors > 3 ? std::min<std::size_t>(processors - 3, 3) : 0;
+  return processors > 2 ? std::min<std::size_t>(processors - 1, 3) : 0;
 }
 
 // Converts every line from `first`, the first line of `input`, into
