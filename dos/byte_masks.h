@@ -25,8 +25,8 @@ inline constexpr std::size_t kMaskBytes = 64;
 struct BlockBits {
   std::uint64_t cr = 0;       // CR
   std::uint64_t lf = 0;       // LF
-  std::uint64_t dropped = 0;  // NUL or byte 26
   std::uint64_t letters = 0;  // either of the two letters asked for
+  bool dropped = false;       // whether any is NUL or byte 26
   bool operator==(const BlockBits&) const = default;
 };
 
@@ -49,21 +49,10 @@ inline std::uint64_t LineSpecialBits16(const char* p) {
   return static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_or_si128(line_ends, others)));
 }
 
-// Bit i set when byte i of the sixteen at `p` is what `wanted` (sixteen
-// times one byte) holds.
+// Bit i set when byte i of `bytes` is what `wanted` (sixteen times one
+// byte) holds.
 inline std::uint64_t Bits16(__m128i bytes, __m128i wanted) {
   return static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, wanted)));
-}
-
-// The BlockBits of the sixteen bytes at `p`, in the low sixteen bits.
-inline BlockBits BlockBits16(const char* p, __m128i first, __m128i second) {
-  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-  const __m128i dropped = _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_setzero_si128()),
-                                       _mm_cmpeq_epi8(bytes, _mm_set1_epi8(kEndOfFile)));
-  const __m128i letters = _mm_or_si128(_mm_cmpeq_epi8(bytes, first), _mm_cmpeq_epi8(bytes, second));
-  return {Bits16(bytes, _mm_set1_epi8('\r')), Bits16(bytes, _mm_set1_epi8('\n')),
-          static_cast<std::uint16_t>(_mm_movemask_epi8(dropped)),
-          static_cast<std::uint16_t>(_mm_movemask_epi8(letters))};
 }
 #endif
 
@@ -87,7 +76,7 @@ inline BlockBits BlockBitsPlain(const char* p, char first, char second) {
     const std::uint64_t bit = std::uint64_t{1} << i;
     if (p[i] == '\r') bits.cr |= bit;
     if (p[i] == '\n') bits.lf |= bit;
-    if (p[i] == '\0' || p[i] == masks::kEndOfFile) bits.dropped |= bit;
+    if (p[i] == '\0' || p[i] == masks::kEndOfFile) bits.dropped = true;
     if (p[i] == first || p[i] == second) bits.letters |= bit;
   }
   return bits;
@@ -105,14 +94,21 @@ inline BlockBits BlockBitsOf(const char* p, char first, char second) {
   const __m128i first_wanted = _mm_set1_epi8(first);
   const __m128i second_wanted = _mm_set1_epi8(second);
   BlockBits bits;
+  // Where NUL bytes and bytes 26 stand does not matter, only whether any do.
+  __m128i dropped = _mm_setzero_si128();
   for (std::size_t part = 0; part < kMaskBytes / 16; ++part) {
-    const BlockBits some = masks::BlockBits16(p + 16 * part, first_wanted, second_wanted);
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * part));
     const unsigned shift = static_cast<unsigned>(16 * part);
-    bits.cr |= some.cr << shift;
-    bits.lf |= some.lf << shift;
-    bits.dropped |= some.dropped << shift;
-    bits.letters |= some.letters << shift;
+    bits.cr |= masks::Bits16(bytes, _mm_set1_epi8('\r')) << shift;
+    bits.lf |= masks::Bits16(bytes, _mm_set1_epi8('\n')) << shift;
+    const __m128i letters =
+        _mm_or_si128(_mm_cmpeq_epi8(bytes, first_wanted), _mm_cmpeq_epi8(bytes, second_wanted));
+    bits.letters |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(letters))} << shift;
+    dropped = _mm_or_si128(dropped,
+                           _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_setzero_si128()),
+                                        _mm_cmpeq_epi8(bytes, _mm_set1_epi8(masks::kEndOfFile))));
   }
+  bits.dropped = _mm_movemask_epi8(dropped) != 0;
   return bits;
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -31,7 +32,13 @@ TEST(ByteMasksTest, VectorAndPlainFormsGiveTheSameBits) {
 TEST(ByteMasksTest, VectorAndPlainBlockBitsAgree) {
   std::mt19937 random(12);
   for (int round = 0; round < 2000; ++round) {
-    const std::string block = RandomBytes(random, kMaskBytes + 7);
+    std::string block = RandomBytes(random, kMaskBytes + 7);
+    // Every other round without NUL bytes and bytes 26, or with just one.
+    if (round % 2 == 1) {
+      std::replace(block.begin(), block.end(), '\0', 'q');
+      std::replace(block.begin(), block.end(), '\x1a', 'q');
+      if (round % 4 == 1) block[static_cast<std::size_t>(round) % block.size()] = '\0';
+    }
     for (const std::size_t from : {std::size_t{0}, std::size_t{3}, std::size_t{7}}) {
       EXPECT_EQ(BlockBitsOf(block.data() + from, 'a', ','),
                 BlockBitsPlain(block.data() + from, 'a', ','));
@@ -61,8 +68,10 @@ TEST(ByteMasksTest, PlainBlockBitsMarkTheirBytes) {
   const BlockBits bits = BlockBitsPlain(block.data(), 'P', 'D');
   EXPECT_EQ(bits.cr, std::uint64_t{1});
   EXPECT_EQ(bits.lf, std::uint64_t{1} << 1);
-  EXPECT_EQ(bits.dropped, std::uint64_t{1} << 9 | std::uint64_t{1} << 10);
+  EXPECT_TRUE(bits.dropped);
   EXPECT_EQ(bits.letters, std::uint64_t{1} << 30 | std::uint64_t{1} << 63);
+  block[9] = block[10] = 'x';
+  EXPECT_FALSE(BlockBitsPlain(block.data(), 'P', 'D').dropped);
 }
 
 }  // namespace

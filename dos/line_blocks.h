@@ -96,12 +96,12 @@ class BlockRun {
     if (end_size_ == 2) {
       // Every CR right before an LF, every LF right behind a CR.
       ends = bits.lf;
-      const Bits odd = bits.dropped | (bits.lf ^ (bits.cr << 1 | cr_in_));
+      const Bits odd = bits.lf ^ (bits.cr << 1 | cr_in_);
       cr_in_ = bits.cr >> (kMaskBytes - 1);
-      return odd == 0;
+      return odd == 0 && !bits.dropped;
     }
     ends = lone_cr_ ? bits.cr : bits.lf;
-    return (bits.dropped | (lone_cr_ ? bits.lf : bits.cr)) == 0;
+    return (lone_cr_ ? bits.lf : bits.cr) == 0 && !bits.dropped;
   }
 
   // The byte behind the line that the block before ended with its last
@@ -167,10 +167,11 @@ class BlockRun {
   void Count(std::size_t block, Bits ends) {
     constexpr Bits kLast = Bits{1} << (kMaskBytes - 1);
     const Bits taken = ends & ~kLast;
-    run_.lines += CountBits(taken);
-    if (taken != 0) run_.next = block + Highest(taken) + 1;
+    const int count = CountBits(ends);
     ended_at_last_ = (ends & kLast) != 0;
-    ends_before_ += CountBits(ends);
+    run_.lines += count - (ended_at_last_ ? 1 : 0);
+    if (taken != 0) run_.next = block + Highest(taken) + 1;
+    ends_before_ += count;
   }
 
   char* const data_;
