@@ -246,11 +246,12 @@ bool TakeLinesOneByOne(char* data, std::size_t& next, std::size_t until, std::si
   const bool lone_cr = line_end == "\r";
   while (next < until) {
     const std::size_t end = find_special(next);
-    if (end == data_end || end - next > longest) return false;
-    if (data[end] != first || (end_size == 2 && data[end + 1] != second)) return false;
-    // Behind it the next line begins, and a lone CR stays alone.
+    if (end == data_end || end - next > longest || data[end] != first) return false;
+    // All of the line end is read, and behind it the next line begins, and
+    // a lone CR stays alone.
     const std::size_t after = end + end_size;
     if (after > data_end || (after == data_end && !end_begins_line)) return false;
+    if (end_size == 2 && data[end + 1] != second) return false;
     if (after < data_end) {
       const char behind = data[after];
       if (behind == '\0' || behind == '\x1a' || (lone_cr && behind == '\n')) return false;
