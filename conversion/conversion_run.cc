@@ -149,9 +149,22 @@ class LineConverter {
 
   // Cuts what is left of the block just read, but for a first stretch that
   // this thread converts while the pool begins, into pieces for the pool.
-  void CutPieces(dos::InputFile& input) {
+  void CutPieces(const dos::InputFile& input) {
     cut_ = true;
-    const std::span<const char> unread = input.Unread();
+    FindPieceStarts(input.Unread());
+    pieces_cut_ = starts_.empty() ? 0 : starts_.size() - 1;
+    pieces_written_ = 0;
+    for (std::size_t i = 0; i < pieces_cut_; ++i) {
+      if (i == pieces_.size())
+        pieces_.push_back(std::make_unique<Piece>(settings_, line_end_, piece_size_));
+      pieces_[i]->Set(starts_[i], starts_[i + 1]);
+      pool_->Start(pieces_[i]->job());
+    }
+  }
+
+  // Where pieces begin in `unread`, about piece_size_ bytes apart, and
+  // where the last one ends, near the end.
+  void FindPieceStarts(std::span<const char> unread) {
     const char* const end = unread.data() + unread.size();
     starts_.clear();
     for (const char* at = unread.data() + std::min(piece_size_, unread.size()); at < end;) {
@@ -160,21 +173,12 @@ class LineConverter {
       starts_.push_back(start);
       at = start + std::min(piece_size_, static_cast<std::size_t>(end - start));
     }
-    // The last piece ends near the end of the block.
     if (starts_.empty()) return;
     const std::size_t tail = std::min<std::size_t>(kTail, piece_size_);
     const char* near_end = end - std::min(tail, static_cast<std::size_t>(end - starts_.back()));
     const char* last =
         rewriting::PieceStart(std::max(near_end, starts_.back() + 1), end, line_end_);
     if (last != nullptr) starts_.push_back(last);
-    for (std::size_t i = 0; i + 1 < starts_.size(); ++i) {
-      if (i == pieces_.size())
-        pieces_.push_back(std::make_unique<Piece>(settings_, line_end_, piece_size_));
-      pieces_[i]->Set(starts_[i], starts_[i + 1]);
-      pool_->Start(pieces_[i]->job());
-    }
-    pieces_cut_ = starts_.size() - 1;
-    pieces_written_ = 0;
   }
 
   // Where the next piece begins, null when none is left; a piece that the
