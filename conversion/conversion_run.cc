@@ -61,10 +61,14 @@ class Pacer {
 template <class Summary>
 class LineConverter {
  public:
-  LineConverter(const RunSettings& settings, dos::OutputFile& output, std::string_view line_end,
-                const std::function<void()>& between_lines, std::size_t workers,
-                std::size_t piece_size)
+  // With `workers` threads, pieces of every block that `input` reads are
+  // converted by a pool; they are let go before the input lets go of the
+  // block.
+  LineConverter(const RunSettings& settings, dos::InputFile& input, dos::OutputFile& output,
+                std::string_view line_end, const std::function<void()>& between_lines,
+                std::size_t workers, std::size_t piece_size)
       : settings_(settings),
+        input_(input),
         output_(output),
         line_end_(line_end),
         between_lines_(between_lines),
@@ -72,15 +76,15 @@ class LineConverter {
         rewriter_(settings, summary_),
         piece_size_(std::max<std::size_t>(piece_size, 1)) {
     working_.reserve(dos::kLongestText + kCommas.size());
-    if (workers > 0) pool_ = std::make_unique<dos::WorkPool>(workers);
+    if (workers == 0) return;
+    pool_ = std::make_unique<dos::WorkPool>(workers);
+    input_.set_before_next_block([this] { DropPieces(); });
   }
-
-  // Has pieces of every block that `input` reads converted by the pool;
-  // they are let go before the input lets go of the block.
-  void CutPiecesOf(dos::InputFile& input) {
-    if (!pool_) return;
-    input.set_before_next_block([this] { DropPieces(); });
+  ~LineConverter() {
+    if (pool_) input_.set_before_next_block(nullptr);
   }
+  LineConverter(const LineConverter&) = delete;
+  LineConverter& operator=(const LineConverter&) = delete;
 
   // One line read by the line reader, not the last.
   void ConvertReadLine(std::string_view line) {
@@ -100,16 +104,16 @@ class LineConverter {
   // The lines that follow as long as they stand in the buffer as they are,
   // converted there or in pieces by the pool; the unchanged bytes between
   // insertions go out as they stand, line ends included.
-  void ConvertOrdinaryLines(dos::InputFile& input) {
-    if (pool_ && !cut_) CutPieces(input);
+  void ConvertOrdinaryLines() {
+    if (pool_ && !cut_) CutPieces();
     for (;;) {
-      const char* limit = NextPieceStart(input);
-      if (limit != nullptr && input.next_line() == limit) {
-        WritePiece(input);
+      const char* limit = NextPieceStart();
+      if (limit != nullptr && NextLine() == limit) {
+        WritePiece();
         continue;
       }
-      const dos::TakenLines taken = ConvertLinesUpTo(input, limit);
-      if (!taken.more && (limit == nullptr || input.next_line() != limit)) return;
+      const dos::TakenLines taken = ConvertLinesUpTo(limit);
+      if (!taken.more && (limit == nullptr || NextLine() != limit)) return;
     }
   }
 
@@ -124,12 +128,15 @@ class LineConverter {
  private:
   using Piece = rewriting::Piece<Summary>;
 
-  // Converts the ordinary lines from where `input` stands up to `limit`
+  // Where the next line of the input begins in its buffer.
+  const char* NextLine() const { return input_.Unread().data(); }
+
+  // Converts the ordinary lines from where the input stands up to `limit`
   // (null: as far as they go), about kWorkBetweenCalls of them at most.
-  dos::TakenLines ConvertLinesUpTo(dos::InputFile& input, const char* limit) {
+  dos::TakenLines ConvertLinesUpTo(const char* limit) {
     const std::int64_t first_number = summary_.lines() + 1;
-    const char* unwritten = input.next_line();
-    const dos::TakenLines taken = input.TakeOrdinaryLines(
+    const char* unwritten = NextLine();
+    const dos::TakenLines taken = input_.TakeOrdinaryLines(
         line_end_, rewriting::kTagSieve, kWorkBetweenCalls, limit,
         [&](std::span<char> line, std::int64_t index) {
           const std::size_t commas = rewriter_.Convert(first_number + index, line);
@@ -149,9 +156,9 @@ class LineConverter {
 
   // Cuts what is left of the block just read, but for a first stretch that
   // this thread converts while the pool begins, into pieces for the pool.
-  void CutPieces(const dos::InputFile& input) {
+  void CutPieces() {
     cut_ = true;
-    FindPieceStarts(input.Unread());
+    FindPieceStarts(input_.Unread());
     pieces_cut_ = starts_.empty() ? 0 : starts_.size() - 1;
     pieces_written_ = 0;
     for (std::size_t i = 0; i < pieces_cut_; ++i) {
@@ -183,21 +190,21 @@ class LineConverter {
 
   // Where the next piece begins, null when none is left; a piece that the
   // input has gone past is let go (it never is: pieces begin lines).
-  const char* NextPieceStart(const dos::InputFile& input) {
+  const char* NextPieceStart() {
     for (; pieces_written_ < pieces_cut_; ++pieces_written_) {
       const char* start = pieces_[pieces_written_]->from();
-      if (start >= input.next_line()) return start;
+      if (start >= NextLine()) return start;
     }
     return nullptr;
   }
 
   // Writes the next piece, once the pool has converted it, and goes on
   // behind the lines it took.
-  void WritePiece(dos::InputFile& input) {
+  void WritePiece() {
     Piece& piece = *pieces_[pieces_written_++];
     pool_->Wait(piece.job(), between_lines_);
     piece.WriteInto(output_, summary_);
-    input.SkipTo(piece.taken_end());
+    input_.SkipTo(piece.taken_end());
     pacer_.After(piece.taken_bytes() + static_cast<std::size_t>(piece.lines()) * kLineWork);
   }
 
@@ -212,6 +219,7 @@ class LineConverter {
   static constexpr std::size_t kTail = 4096;
 
   const RunSettings& settings_;
+  dos::InputFile& input_;
   dos::OutputFile& output_;
   std::string_view line_end_;
   const std::function<void()>& between_lines_;
@@ -245,17 +253,15 @@ template <class Summary>
 RunSummary ConvertLines(const RunSettings& settings, dos::InputFile& input, std::string_view first,
                         dos::OutputFile& output, std::string_view line_end,
                         const std::function<void()>& between_lines, const RunTuning& tuning) {
-  LineConverter<Summary> converter(settings, output, line_end, between_lines, Workers(tuning),
-                                   tuning.piece_size);
-  converter.CutPiecesOf(input);
+  LineConverter<Summary> converter(settings, input, output, line_end, between_lines,
+                                   Workers(tuning), tuning.piece_size);
   std::string_view line = first;
   while (!input.AtEnd()) {
     converter.ConvertReadLine(line);
-    if (!tuning.line_by_line) converter.ConvertOrdinaryLines(input);
+    if (!tuning.line_by_line) converter.ConvertOrdinaryLines();
     line = input.ReadLineView();
   }
   converter.WriteLastLine(line);
-  input.set_before_next_block(nullptr);
   return converter.TakeSummary();
 }
 

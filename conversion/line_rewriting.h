@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "conversion/conversion_run.h"
+#include "dos/line_blocks.h"
 #include "transforms/date_qualifiers.h"
 #include "transforms/leading_commas.h"
 #include "transforms/line_kind.h"
@@ -20,6 +21,11 @@
 
 namespace conversion {
 namespace rewriting {
+
+// The lines the block run hands out: those whose tag may be a place or a
+// date tag, by its first letter.
+inline constexpr dos::LineSieve kTagSieve{transforms::kTagColumn,
+                                          {transforms::kPlaceTag[0], transforms::kDateTag[0]}};
 
 // What the split and the insertion do to a place line.
 struct PlaceRewrite {

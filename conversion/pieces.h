@@ -22,36 +22,21 @@
 namespace conversion {
 namespace rewriting {
 
-// The lines the block run hands out: those whose tag may be a place or a
-// date tag, by its first letter.
-inline constexpr dos::LineSieve kTagSieve{transforms::kTagColumn,
-                                          {transforms::kPlaceTag[0], transforms::kDateTag[0]}};
-
 // The first place at or after `target`, before `end`, where a piece may
 // begin: right behind the last byte of the line end `line_end`, before a
-// byte that begins a line whatever stands before it (not NUL, not 26, not
-// the LF that would join a lone CR). Null when there is none.
+// byte that begins the next line whatever stands before it. Null when there
+// is none.
 inline const char* PieceStart(const char* target, const char* end, std::string_view line_end) {
   const char last = line_end.back();
-  const bool lone_cr = line_end == "\r";
   for (const char* at = target; at < end;) {
     const void* found = std::memchr(at, last, static_cast<std::size_t>(end - at));
     if (found == nullptr) return nullptr;
     const char* start = static_cast<const char*>(found) + 1;
     if (start == end) return nullptr;
-    if (*start != '\0' && *start != '\x1a' && !(lone_cr && *start == '\n')) return start;
+    if (dos::BeginsNextLine(*start, line_end)) return start;
     at = start;
   }
   return nullptr;
-}
-
-// The first CR, LF, NUL or byte 26 in data[from, to), or to.
-inline std::size_t FirstSpecial(const char* data, std::size_t from, std::size_t to) {
-  for (std::size_t i = from; i < to; ++i) {
-    const char c = data[i];
-    if (c == '\r' || c == '\n' || c == '\0' || c == '\x1a') return i;
-  }
-  return to;
 }
 
 // One piece: the lines of the input's buffer in [from, to), converted as
@@ -125,7 +110,9 @@ class Piece {
                        std::numeric_limits<std::size_t>::max(), visit);
     std::size_t next = run.next;
     std::int64_t lines = run.lines;
-    const auto find_special = [&](std::size_t from) { return FirstSpecial(data, from, size); };
+    const auto find_special = [&](std::size_t from) {
+      return dos::FirstLineSpecial(data, from, size);
+    };
     dos::TakeLinesOneByOne(data, next, size, size, true, line_end_, dos::kLongestText, lines,
                            find_special, visit);
     taken_ = next;

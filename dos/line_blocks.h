@@ -25,17 +25,30 @@ struct LineSieve {
 
 // Where a block run over data[from, to) stopped.
 struct BlockRunEnd {
-  enum class Why {
-    kBound,        // it went as far as it was asked to
-    kLookCloser,   // the next block holds something that is not ordinary,
-                   // or a line may grow too long: take lines one by one
-    kEndOfBuffer,  // the next block is not wholly in the buffer
-  };
   std::size_t next = 0;     // the first line not taken
   std::int64_t lines = 0;   // the lines taken
   std::size_t checked = 0;  // the end of the block it stopped at
-  Why why = Why::kBound;
+  // It went as far as it was asked to; otherwise the block at `checked`
+  // is not wholly read, holds something out of the ordinary or may end a
+  // line too long, and the lines up to it are for the one-by-one taking.
+  bool at_bound = false;
 };
+
+// Whether `behind`, the byte right behind a line end `line_end`, begins the
+// next line whatever follows: not NUL or byte 26, which may be the padding
+// that ends the file, nor the LF that would join a lone CR.
+constexpr bool BeginsNextLine(char behind, std::string_view line_end) {
+  return behind != '\0' && behind != masks::kEndOfFile && !(line_end == "\r" && behind == '\n');
+}
+
+// The first CR, LF, NUL or byte 26 in data[from, to), or to: the plain
+// search, for the few bytes that the masks of whole blocks leave.
+inline std::size_t FirstLineSpecial(const char* data, std::size_t from, std::size_t to) {
+  for (std::size_t i = from; i < to; ++i) {
+    if (masks::IsLineSpecial(data[i])) return i;
+  }
+  return to;
+}
 
 // The number of bits set in `bits`, without a call where the processor has
 // no instruction for it.
@@ -217,16 +230,10 @@ BlockRunEnd RunBlocks(char* data, std::size_t from, std::size_t to, std::string_
   BlockRunEnd& run = blocks.run();
   for (std::size_t block = from;; block += kMaskBytes) {
     run.checked = block + kMaskBytes;
-    if (block - from >= bound) {
-      run.why = BlockRunEnd::Why::kBound;
-    } else if (to - block < kMaskBytes) {
-      run.why = BlockRunEnd::Why::kEndOfBuffer;
-    } else if (block + kMaskBytes - run.next > longest || !blocks.Take(block)) {
-      run.why = BlockRunEnd::Why::kLookCloser;
-    } else {
-      continue;
-    }
-    return run;
+    run.at_bound = block - from >= bound;
+    if (run.at_bound || to - block < kMaskBytes || block + kMaskBytes - run.next > longest ||
+        !blocks.Take(block))
+      return run;
   }
 }
 
@@ -243,19 +250,14 @@ bool TakeLinesOneByOne(char* data, std::size_t& next, std::size_t until, std::si
   const std::size_t end_size = line_end.size();
   const char first = line_end[0];
   const char second = end_size == 2 ? line_end[1] : '\0';
-  const bool lone_cr = line_end == "\r";
   while (next < until) {
     const std::size_t end = find_special(next);
     if (end == data_end || end - next > longest || data[end] != first) return false;
-    // All of the line end is read, and behind it the next line begins, and
-    // a lone CR stays alone.
+    // All of the line end is read, and behind it the next line begins.
     const std::size_t after = end + end_size;
     if (after > data_end || (after == data_end && !end_begins_line)) return false;
     if (end_size == 2 && data[end + 1] != second) return false;
-    if (after < data_end) {
-      const char behind = data[after];
-      if (behind == '\0' || behind == '\x1a' || (lone_cr && behind == '\n')) return false;
-    }
+    if (after < data_end && !BeginsNextLine(data[after], line_end)) return false;
     visit(std::span<char>(data + next, end - next), lines++);
     next = after;
   }

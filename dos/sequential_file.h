@@ -97,7 +97,7 @@ class InputFile {
           RunBlocks(data_, next, to, line_end, sieve, kLongestText, left, visit_taken);
       taken.lines += run.lines;
       next = run.next;
-      if (run.why == BlockRunEnd::Why::kBound) {
+      if (run.at_bound) {
         taken.more = next < to;
         break;
       }
@@ -108,8 +108,6 @@ class InputFile {
     taken.bytes = std::span<char>(data_ + from, next - from);
     return taken;
   }
-  // Where the next line begins in the buffer, for TakeOrdinaryLines.
-  const char* next_line() const { return data_ + next_; }
   // The bytes read and not yet taken, as they stand in the buffer: valid
   // until the next block is taken in.
   std::span<const char> Unread() const {
@@ -290,7 +288,8 @@ bool InputFile::TakeLinesOneByOne(std::string_view line_end, std::size_t until, 
 
 // The position of the first special byte from `from` on, or end_. The bits
 // of one block are kept from call to call, so that the lines of a block
-// are found without searching the block again. Inline, for the block run.
+// are found without searching the block again. Inline, for the taking of
+// ordinary lines one by one.
 inline std::size_t InputFile::NextSpecial(std::size_t from) {
   std::size_t block_at = from;
   const std::size_t offset = from - block_;  // huge when from < block_
