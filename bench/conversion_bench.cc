@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "conversion/conversion_run.h"
-#include "dos/sequential_file.h"
+#include "io/sequential_file.h"
 #include "testkit/files.h"
 
 namespace {
@@ -175,7 +175,7 @@ void PlainCopy(const std::string& from, const std::string& to, bool sync) {
   const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
   const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (in < 0 || out < 0) throw std::runtime_error("cannot open the copy's files");
-  std::vector<char> buffer(std::min(dos::InputFile::kReadSize, dos::OutputFile::kBufferSize));
+  std::vector<char> buffer(std::min(io::InputFile::kReadSize, io::OutputFile::kBufferSize));
   for (ssize_t got; (got = ::read(in, buffer.data(), buffer.size())) > 0;) {
     if (::write(out, buffer.data(), static_cast<std::size_t>(got)) != got) {
       throw std::runtime_error("short write");
@@ -334,7 +334,7 @@ void BM_DroppedBytes(benchmark::State& state, const DroppedBytesFiles* files, st
 // back unchanged.
 void BM_ReadLines(benchmark::State& state, const BenchFiles* files) {
   for (auto _ : state) {
-    dos::InputFile input(files->input());
+    io::InputFile input(files->input());
     while (!input.AtEnd()) benchmark::DoNotOptimize(input.ReadLineView());
     input.Close();
   }
@@ -343,8 +343,8 @@ void BM_ReadLines(benchmark::State& state, const BenchFiles* files) {
 
 void BM_CopyLines(benchmark::State& state, const BenchFiles* files) {
   for (auto _ : state) {
-    dos::InputFile input(files->input());
-    dos::OutputFile output(files->output());
+    io::InputFile input(files->input());
+    io::OutputFile output(files->output());
     while (!input.AtEnd()) output.WriteLine(input.ReadLineView());
     input.Close();
     output.Close();
@@ -354,7 +354,7 @@ void BM_CopyLines(benchmark::State& state, const BenchFiles* files) {
 
 // The line conversion alone, on the first lines of the file held in memory.
 void BM_ConvertLine(benchmark::State& state, const BenchFiles* files) {
-  dos::InputFile input(files->input());
+  io::InputFile input(files->input());
   std::vector<std::string> lines;
   std::uint64_t bytes = 0;
   while (!input.AtEnd() && lines.size() < 100000) {

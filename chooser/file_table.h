@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "dos/host_file.h"
+#include "io/host_file.h"
 
 namespace chooser {
 
@@ -20,7 +20,7 @@ struct FileEntry {
   std::string time;
   // The file the entry was listed for, fixed then; none for an entry that a
   // line of another kind gave.
-  std::optional<dos::HostFile> host = std::nullopt;
+  std::optional<io::HostFile> host = std::nullopt;
   bool operator==(const FileEntry&) const = default;
 };
 

@@ -1,7 +1,7 @@
 #include "chooser/listing_capture.h"
 
 #include "base/text.h"
-#include "dos/sequential_file.h"
+#include "io/sequential_file.h"
 
 namespace chooser {
 namespace {
@@ -18,13 +18,13 @@ void FixBlank(std::string& line, int column) {
 
 // The host file behind the entry named `name` (with its trailing blanks),
 // among the files the listing command listed.
-std::optional<dos::HostFile> ListedHostFile(const std::optional<dos::Listing>& listed,
-                                            std::string_view name) {
+std::optional<io::HostFile> ListedHostFile(const std::optional<dos::Listing>& listed,
+                                           std::string_view name) {
   if (!listed) return std::nullopt;
   const std::string base = base::RemoveTrailingBlanks(name);
   for (const dos::ListedFile& file : listed->files) {
     if (!file.is_directory && file.dos_name.base == base)
-      return dos::HostFile{listed->host_directory, file.host_name, file.identity};
+      return io::HostFile{listed->host_directory, file.host_name, file.identity};
   }
   return std::nullopt;
 }
@@ -57,7 +57,7 @@ namespace {
 
 // True when a line that would be an entry is left in `listing`; reads on
 // until it finds one or the end.
-bool EntryLeft(dos::InputFile& listing, const ListingRequest& request) {
+bool EntryLeft(io::InputFile& listing, const ListingRequest& request) {
   while (!listing.AtEnd()) {
     if (ParseListingLine(listing.ReadLine(), request.prefix, request.prefix_column)) return true;
   }
@@ -74,7 +74,7 @@ bool CaptureListing(dos::CommandInterpreter& interpreter, const ListingRequest& 
   static_cast<void>(interpreter.Run(ListingCommand(request.path)));
   const std::optional<dos::Listing>& listed = interpreter.last_listing();
   dos::FileSystem& files = interpreter.files();
-  dos::InputFile listing(files.HostPath(kListingFile));
+  io::InputFile listing(files.HostPath(kListingFile));
   table.position = 0;
   while (!listing.AtEnd() && table.position != FileTable::kCapacity) {
     if (auto entry = ParseListingLine(listing.ReadLine(), request.prefix, request.prefix_column)) {

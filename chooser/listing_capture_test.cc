@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "base/failure.h"
-#include "dos/new_file.h"
+#include "io/new_file.h"
 #include "testkit/files.h"
 #include "testkit/process.h"
 
@@ -110,7 +110,7 @@ TEST_F(CaptureTest, EachEntryKeepsTheHostFileItWasListedFor) {
     struct stat status;
     ASSERT_EQ(::stat((dir_ / name).c_str(), &status), 0);
     EXPECT_EQ(table_.at(index).host,
-              (dos::HostFile{dir_.path(), name, dos::FileIdentity{status.st_dev, status.st_ino}}));
+              (io::HostFile{dir_.path(), name, io::FileIdentity{status.st_dev, status.st_ino}}));
   }
   EXPECT_EQ(table_.at(2).name, "SMITHF~1    ");
 }
@@ -121,7 +121,7 @@ TEST_F(CaptureTest, AListingThatCannotBeWrittenIsAFailureNotAnEmptyTable) {
   }
   // A file-size limit stands for a full TMPDIR.
   const std::string outcome = testkit::InChildProcess([&]() -> std::string {
-    dos::IgnoreFileSizeSignal();
+    io::IgnoreFileSizeSignal();
     const rlimit file_size{200, 200};
     if (::setrlimit(RLIMIT_FSIZE, &file_size) != 0) return "setrlimit failed";
     try {

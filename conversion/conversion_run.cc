@@ -11,8 +11,8 @@
 #include "base/failure.h"
 #include "conversion/line_rewriting.h"
 #include "conversion/pieces.h"
-#include "dos/background_io.h"
-#include "dos/sequential_file.h"
+#include "conversion/work_pool.h"
+#include "io/sequential_file.h"
 #include "transforms/leading_commas.h"
 #include "transforms/line_kind.h"
 
@@ -64,7 +64,7 @@ class LineConverter {
   // With `workers` threads, pieces of every block that `input` reads are
   // converted by a pool; they are let go before the input lets go of the
   // block.
-  LineConverter(const RunSettings& settings, dos::InputFile& input, dos::OutputFile& output,
+  LineConverter(const RunSettings& settings, io::InputFile& input, io::OutputFile& output,
                 std::string_view line_end, const std::function<void()>& between_lines,
                 std::size_t workers, std::size_t piece_size)
       : settings_(settings),
@@ -75,9 +75,9 @@ class LineConverter {
         pacer_(between_lines),
         rewriter_(settings, summary_),
         piece_size_(std::max<std::size_t>(piece_size, 1)) {
-    working_.reserve(dos::kLongestText + kCommas.size());
+    working_.reserve(io::kLongestText + kCommas.size());
     if (workers == 0) return;
-    pool_ = std::make_unique<dos::WorkPool>(workers);
+    pool_ = std::make_unique<WorkPool>(workers);
     input_.set_before_next_block([this] { DropPieces(); });
   }
   ~LineConverter() {
@@ -112,7 +112,7 @@ class LineConverter {
         WritePiece();
         continue;
       }
-      const dos::TakenLines taken = ConvertLinesUpTo(limit);
+      const io::TakenLines taken = ConvertLinesUpTo(limit);
       if (!taken.more && (limit == nullptr || NextLine() != limit)) return;
     }
   }
@@ -133,10 +133,10 @@ class LineConverter {
 
   // Converts the ordinary lines from where the input stands up to `limit`
   // (null: as far as they go), about kWorkBetweenCalls of them at most.
-  dos::TakenLines ConvertLinesUpTo(const char* limit) {
+  io::TakenLines ConvertLinesUpTo(const char* limit) {
     const std::int64_t first_number = summary_.lines() + 1;
     const char* unwritten = NextLine();
-    const dos::TakenLines taken = input_.TakeOrdinaryLines(
+    const io::TakenLines taken = input_.TakeOrdinaryLines(
         line_end_, rewriting::kTagSieve, kWorkBetweenCalls, limit,
         [&](std::span<char> line, std::int64_t index) {
           const std::size_t commas = rewriter_.Convert(first_number + index, line);
@@ -219,8 +219,8 @@ class LineConverter {
   static constexpr std::size_t kTail = 4096;
 
   const RunSettings& settings_;
-  dos::InputFile& input_;
-  dos::OutputFile& output_;
+  io::InputFile& input_;
+  io::OutputFile& output_;
   std::string_view line_end_;
   const std::function<void()>& between_lines_;
   Pacer pacer_;
@@ -233,7 +233,7 @@ class LineConverter {
   std::vector<std::unique_ptr<Piece>> pieces_;
   std::size_t pieces_cut_ = 0;
   std::size_t pieces_written_ = 0;
-  std::unique_ptr<dos::WorkPool> pool_;  // last: it stops before the pieces go
+  std::unique_ptr<WorkPool> pool_;  // last: it stops before the pieces go
 };
 
 // The threads that convert pieces beside the run's own: as `tuning` says,
@@ -243,15 +243,15 @@ class LineConverter {
 std::size_t Workers(const RunTuning& tuning) {
   if (tuning.line_by_line) return 0;
   if (tuning.workers) return *tuning.workers;
-  const std::size_t processors = dos::ProcessorsAvailable();
+  const std::size_t processors = ProcessorsAvailable();
   return processors > 2 ? std::min<std::size_t>(processors - 1, 3) : 0;
 }
 
 // Converts every line from `first`, the first line of `input`, into
 // `output`: all but the last by `settings`, the last as it was read.
 template <class Summary>
-RunSummary ConvertLines(const RunSettings& settings, dos::InputFile& input, std::string_view first,
-                        dos::OutputFile& output, std::string_view line_end,
+RunSummary ConvertLines(const RunSettings& settings, io::InputFile& input, std::string_view first,
+                        io::OutputFile& output, std::string_view line_end,
                         const std::function<void()>& between_lines, const RunTuning& tuning) {
   LineConverter<Summary> converter(settings, input, output, line_end, between_lines,
                                    Workers(tuning), tuning.piece_size);
@@ -273,19 +273,19 @@ void ConvertLine(const RunSettings& settings, std::string& line) {
 
 RunSummary RunConversion(const RunSettings& settings, const std::string& input_path,
                          const std::string& output_path, const std::function<void()>& between_lines,
-                         const std::optional<dos::FileIdentity>& expected_input,
+                         const std::optional<io::FileIdentity>& expected_input,
                          const RunTuning& tuning) {
   // The input, and its first line before the output exists, so that an
   // empty or unreadable input leaves no output behind. A file put under the
   // listed name since is not the file the user chose.
-  dos::InputFile input(input_path, tuning.read_size);
+  io::InputFile input(input_path, tuning.read_size);
   if (expected_input && input.identity() != *expected_input)
     throw base::Failure("File not found", "opening " + input_path);
   input.set_while_reading(between_lines);
   std::string_view line = input.ReadLineView();
   // The output, ending its lines as the input's first line ends, with
   // the input's permissions.
-  dos::OutputFile output(output_path, tuning.write_size);
+  io::OutputFile output(output_path, tuning.write_size);
   output.set_permissions(input.permissions());
   output.set_while_writing(between_lines);
   const std::string_view first_line_end = input.first_line_end();

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "dos/host_file.h"
-#include "dos/sequential_file.h"
+#include "io/host_file.h"
+#include "io/sequential_file.h"
 
 namespace conversion {
 
@@ -49,9 +49,9 @@ struct RunSummary {
 
 // How a run reads and writes; the same bytes come out whatever it says.
 struct RunTuning {
-  std::size_t read_size = dos::InputFile::kReadSize;      // bytes per read of the input
-  std::size_t write_size = dos::OutputFile::kBufferSize;  // bytes per write of the copy
-  bool line_by_line = false;                              // every line through the line reader
+  std::size_t read_size = io::InputFile::kReadSize;      // bytes per read of the input
+  std::size_t write_size = io::OutputFile::kBufferSize;  // bytes per write of the copy
+  bool line_by_line = false;                             // every line through the line reader
   bool summary = true;  // false: nothing is counted and the summary comes back empty
   // Threads that convert pieces of each read block beside the program's
   // own; none given: as many as the machine has to spare, at most three.
@@ -81,7 +81,7 @@ void ConvertLine(const RunSettings& settings, std::string& line);
 // one. All ways write the same bytes.
 RunSummary RunConversion(const RunSettings& settings, const std::string& input_path,
                          const std::string& output_path, const std::function<void()>& between_lines,
-                         const std::optional<dos::FileIdentity>& expected_input = std::nullopt,
+                         const std::optional<io::FileIdentity>& expected_input = std::nullopt,
                          const RunTuning& tuning = {});
 
 }  // namespace conversion

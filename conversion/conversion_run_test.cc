@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "base/failure.h"
-#include "dos/new_file.h"
+#include "io/new_file.h"
 #include "testkit/checks.h"
 #include "testkit/files.h"
 #include "testkit/process.h"
@@ -403,7 +403,7 @@ TEST(ConversionRunTest, AFilePutUnderTheListedNameIsNotFound) {
   WriteFile(dir / "FAMILY.ged", "0 HEAD\r\n0 TRLR\r\n");
   struct stat listed;
   ASSERT_EQ(::stat((dir / "FAMILY.ged").c_str(), &listed), 0);
-  const dos::FileIdentity identity{listed.st_dev, listed.st_ino};
+  const io::FileIdentity identity{listed.st_dev, listed.st_ino};
   // Renamed away, and another file took the name.
   ASSERT_EQ(::rename((dir / "FAMILY.ged").c_str(), (dir / "moved.ged").c_str()), 0);
   WriteFile(dir / "FAMILY.ged", "0 HEAD\r\n2 PLAC someone else's\r\n0 TRLR\r\n");
@@ -445,7 +445,7 @@ std::string RunInChildWithFileSizeLimit(const std::string& in, const std::string
     // The default disposition ends the process; the program's own setting
     // turns the limit into a failed write.
     ::signal(SIGXFSZ, SIG_DFL);
-    dos::IgnoreFileSizeSignal();
+    io::IgnoreFileSizeSignal();
     const rlimit file_size{limit, limit};
     if (::setrlimit(RLIMIT_FSIZE, &file_size) != 0) return "setrlimit failed";
     const std::string message = RunFailure(kAddAndSplit, in, out);

@@ -13,7 +13,7 @@
 #include <utility>
 
 #include "conversion/conversion_run.h"
-#include "dos/line_blocks.h"
+#include "io/line_blocks.h"
 #include "transforms/date_qualifiers.h"
 #include "transforms/leading_commas.h"
 #include "transforms/line_kind.h"
@@ -24,8 +24,8 @@ namespace rewriting {
 
 // The lines the block run hands out: those whose tag may be a place or a
 // date tag, by its first letter.
-inline constexpr dos::LineSieve kTagSieve{transforms::kTagColumn,
-                                          {transforms::kPlaceTag[0], transforms::kDateTag[0]}};
+inline constexpr io::LineSieve kTagSieve{transforms::kTagColumn,
+                                         {transforms::kPlaceTag[0], transforms::kDateTag[0]}};
 
 // What the split and the insertion do to a place line.
 struct PlaceRewrite {
@@ -143,7 +143,7 @@ class InPlaceRewriter {
  public:
   InPlaceRewriter(const RunSettings& settings, Summary& summary)
       : settings_(settings), summary_(summary) {
-    read_.reserve(dos::kLongestText);
+    read_.reserve(io::kLongestText);
   }
 
   // Rewrites `line` where it stands, all but the insertion: returns the

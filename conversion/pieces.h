@@ -14,9 +14,9 @@
 
 #include "conversion/conversion_run.h"
 #include "conversion/line_rewriting.h"
-#include "dos/background_io.h"
-#include "dos/line_blocks.h"
-#include "dos/sequential_file.h"
+#include "conversion/work_pool.h"
+#include "io/line_blocks.h"
+#include "io/sequential_file.h"
 #include "transforms/leading_commas.h"
 
 namespace conversion {
@@ -33,7 +33,7 @@ inline const char* PieceStart(const char* target, const char* end, std::string_v
     if (found == nullptr) return nullptr;
     const char* start = static_cast<const char*>(found) + 1;
     if (start == end) return nullptr;
-    if (dos::BeginsNextLine(*start, line_end)) return start;
+    if (io::BeginsNextLine(*start, line_end)) return start;
     at = start;
   }
   return nullptr;
@@ -52,7 +52,7 @@ class Piece {
         line_end_(line_end),
         rewriter_(settings, summary_),
         job_([this] { Convert(); }) {
-    bytes_.reserve(size + dos::kLongestText);
+    bytes_.reserve(size + io::kLongestText);
     insertions_.reserve(size / 16);
   }
   Piece(const Piece&) = delete;
@@ -64,14 +64,14 @@ class Piece {
     from_ = from;
     to_ = to;
   }
-  dos::WorkPool::Job& job() { return job_; }
+  WorkPool::Job& job() { return job_; }
   const char* from() const { return from_; }
   // Once done: where its ordinary lines end, which are converted.
   const char* taken_end() const { return from_ + taken_; }
 
   // Once done: writes the converted lines into `output`, adds what they
   // changed to `summary`.
-  void WriteInto(dos::OutputFile& output, Summary& summary) {
+  void WriteInto(io::OutputFile& output, Summary& summary) {
     const char* data = bytes_.data();
     std::size_t written = 0;
     for (const Insertion& insertion : insertions_) {
@@ -105,16 +105,15 @@ class Piece {
       const std::size_t at = static_cast<std::size_t>(line.data() - data);
       insertions_.push_back({at + transforms::kPlaceHeadLength, commas});
     };
-    const dos::BlockRunEnd run =
-        dos::RunBlocks(data, 0, size, line_end_, kTagSieve, dos::kLongestText,
-                       std::numeric_limits<std::size_t>::max(), visit);
+    const io::BlockRunEnd run = io::RunBlocks(data, 0, size, line_end_, kTagSieve, io::kLongestText,
+                                              std::numeric_limits<std::size_t>::max(), visit);
     std::size_t next = run.next;
     std::int64_t lines = run.lines;
     const auto find_special = [&](std::size_t from) {
-      return dos::FirstLineSpecial(data, from, size);
+      return io::FirstLineSpecial(data, from, size);
     };
-    dos::TakeLinesOneByOne(data, next, size, size, true, line_end_, dos::kLongestText, lines,
-                           find_special, visit);
+    io::TakeLinesOneByOne(data, next, size, size, true, line_end_, io::kLongestText, lines,
+                          find_special, visit);
     taken_ = next;
     lines_ = lines;
   }
@@ -129,7 +128,7 @@ class Piece {
   InPlaceRewriter<Summary> rewriter_;  // notes into summary_
   std::size_t taken_ = 0;
   std::int64_t lines_ = 0;
-  dos::WorkPool::Job job_;
+  WorkPool::Job job_;
 };
 
 }  // namespace rewriting

@@ -16,7 +16,7 @@
 #include "dialogue/program.h"
 #include "dos/command_interpreter.h"
 #include "dos/file_system.h"
-#include "dos/new_file.h"
+#include "io/new_file.h"
 
 namespace {
 
@@ -97,7 +97,7 @@ int main(int argc, char* argv[]) {
   const dialogue::CommandLineReply reply = dialogue::ReadCommandLine(
       std::vector<std::string_view>(argv + 1, argv + argc), PLACEFIX_VERSION);
   if (!reply.start_program) return PrintReply(reply);
-  dos::IgnoreFileSizeSignal();
+  io::IgnoreFileSizeSignal();
   std::unique_ptr<dos::FileSystem> files = OpenFileSystem();
   if (!files) return kStatusRefused;
   console::NcursesTerminal::Opening opening = console::NcursesTerminal::Open();

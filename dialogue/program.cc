@@ -5,7 +5,8 @@
 #include "base/text.h"
 #include "chooser/chooser.h"
 #include "conversion/conversion_run.h"
-#include "dos/new_file.h"
+#include "dos/pass_names.h"
+#include "io/new_file.h"
 #include "naming/result_naming.h"
 #include "screens/frame.h"
 #include "screens/key_question.h"
@@ -129,11 +130,11 @@ std::string ChosenName(const chooser::FileTable& table) {
 // The file the chosen entry was listed for. An entry that no file was
 // listed for (made from a line of another kind) stands for whatever its
 // name finds now, which is then missing as a rule.
-dos::HostFile ChosenFile(const chooser::FileTable& table, const dos::FileSystem& files,
-                         const std::string& path) {
+io::HostFile ChosenFile(const chooser::FileTable& table, const dos::FileSystem& files,
+                        const std::string& path) {
   const chooser::FileEntry& entry = table.at(table.chosen);
   if (entry.host) return *entry.host;
-  return dos::HostFileAt(files.HostPath(path + ChosenName(table) + ".ged"));
+  return io::HostFileAt(files.HostPath(path + ChosenName(table) + ".ged"));
 }
 
 }  // namespace

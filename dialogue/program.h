@@ -12,7 +12,7 @@
 #include "dialogue/session.h"
 #include "dos/command_interpreter.h"
 #include "dos/file_system.h"
-#include "dos/host_file.h"
+#include "io/host_file.h"
 #include "screens/frame.h"
 
 namespace dialogue {
@@ -53,7 +53,7 @@ class Program {
   SessionSettings settings_;
   chooser::FileTable table_;
   // The file of the pass, fixed once the user chose it.
-  dos::HostFile chosen_;
+  io::HostFile chosen_;
   // What the pass's conversion changed, for the rename question.
   conversion::RunSummary changes_;
 };

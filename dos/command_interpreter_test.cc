@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "base/failure.h"
-#include "dos/sequential_file.h"
+#include "io/sequential_file.h"
 #include "testkit/files.h"
 
 namespace dos {
@@ -68,7 +68,7 @@ class CommandInterpreterTest : public ::testing::Test {
         interpreter_.Run("DIR " + QuoteArgument(path + "*.GED") + " > DIRECT.DIR");
     if (outcome != nullptr) *outcome = result;
     std::vector<std::string> lines;
-    InputFile listing(files_.HostPath("DIRECT.DIR"));
+    io::InputFile listing(files_.HostPath("DIRECT.DIR"));
     while (!listing.AtEnd()) lines.push_back(listing.ReadLine());
     listing.Close();
     files_.Delete("DIRECT.DIR");

@@ -18,8 +18,8 @@
 #include "base/failure.h"
 #include "base/text.h"
 #include "dos/directory_names.h"
-#include "dos/file_error.h"
-#include "dos/new_file.h"
+#include "io/file_error.h"
+#include "io/new_file.h"
 
 namespace dos {
 namespace {
@@ -79,7 +79,7 @@ std::vector<std::string> ScratchParents() {
 
 base::Outcome RenameFailed(int error_number) {
   return base::Outcome::Refused(
-      "The file system refused the rename: " + FileErrorMessage(error_number) + ".");
+      "The file system refused the rename: " + io::FileErrorMessage(error_number) + ".");
 }
 
 // Renames `from` to `to` unless `to` exists.
@@ -105,7 +105,7 @@ base::Outcome RenameWithoutReplacing(const std::string& from, const std::string&
 base::Outcome RenameInDirectory(const std::string& from, const std::string& directory,
                                 const std::string& name, const base::Outcome& exists) {
   base::Outcome renamed = RenameWithoutReplacing(from, Join(directory, name), exists);
-  if (renamed.done()) SyncDirectory(directory);
+  if (renamed.done()) io::SyncDirectory(directory);
   return renamed;
 }
 
@@ -126,7 +126,7 @@ std::string MakeScratchDirectory(const std::vector<std::string>& parents) {
     error_number = errno;
     tried += (tried.empty() ? "" : " or ") + parent;
   }
-  throw base::Failure(FileErrorMessage(error_number), "making a scratch directory in " + tried);
+  throw base::Failure(io::FileErrorMessage(error_number), "making a scratch directory in " + tried);
 }
 
 struct FileSystem::Place {
@@ -181,7 +181,7 @@ std::string FileSystem::HostPath(std::string_view dos_name) const {
 void FileSystem::Delete(std::string_view dos_name) const {
   const std::string host_path = HostPath(dos_name);
   if (unlink(host_path.c_str()) == 0) return;
-  throw base::Failure(DeleteErrorMessage(errno));
+  throw base::Failure(io::DeleteErrorMessage(errno));
 }
 
 Listing FileSystem::ListGedFiles(std::string_view dos_pattern) const {
@@ -201,7 +201,7 @@ Listing FileSystem::ListGedFiles(std::string_view dos_pattern) const {
     listing.files.push_back(
         ListedFile{name, dos_name, is_directory,
                    is_directory ? 0 : static_cast<std::uintmax_t>(status.st_size), status.st_mtime,
-                   FileIdentity{status.st_dev, status.st_ino}});
+                   io::FileIdentity{status.st_dev, status.st_ino}});
   }
   std::sort(listing.files.begin(), listing.files.end(),
             [](const ListedFile& a, const ListedFile& b) {
@@ -227,7 +227,7 @@ DirectoryAccess FileSystem::AccessOf(std::string_view dos_path) const {
 }
 
 void FileSystem::WriteFile(std::string_view dos_name, std::string_view contents) const {
-  NewFile file(HostPath(dos_name));
+  io::NewFile file(HostPath(dos_name));
   file.Write(contents.data(), contents.size());
   file.Commit(std::nullopt);
 }
@@ -260,7 +260,7 @@ base::Outcome FileSystem::Rename(std::string_view dos_source, std::string_view n
 
 base::Outcome FileSystem::RenameHostFile(const std::string& host_directory, const std::string& from,
                                          const std::string& to,
-                                         const std::optional<FileIdentity>& identity) const {
+                                         const std::optional<io::FileIdentity>& identity) const {
   using base::Outcome;
   const std::string source = Join(host_directory, from);
   struct stat status;
@@ -270,7 +270,7 @@ base::Outcome FileSystem::RenameHostFile(const std::string& host_directory, cons
   }
   struct stat file;  // what the name stands for, links followed, as listed
   if (identity &&
-      (stat(source.c_str(), &file) != 0 || FileIdentity{file.st_dev, file.st_ino} != *identity))
+      (stat(source.c_str(), &file) != 0 || io::FileIdentity{file.st_dev, file.st_ino} != *identity))
     return Outcome::Refused("The name " + from +
                             " no longer stands for the file that was converted.");
   if (S_ISDIR(status.st_mode)) return Outcome::Refused(from + " is a directory, not a file.");

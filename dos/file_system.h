@@ -36,7 +36,7 @@
 
 #include "base/outcome.h"
 #include "dos/dos_names.h"
-#include "dos/host_file.h"
+#include "io/host_file.h"
 
 namespace dos {
 
@@ -46,9 +46,9 @@ struct ListedFile {
   std::string host_name;
   DosName dos_name;  // what the listing shows, such as FAMILY / GED
   bool is_directory = false;
-  std::uintmax_t size = 0;   // in bytes; 0 for a directory
-  std::time_t modified = 0;  // time of the last modification
-  FileIdentity identity;     // the file the name stood for when listed
+  std::uintmax_t size = 0;    // in bytes; 0 for a directory
+  std::time_t modified = 0;   // time of the last modification
+  io::FileIdentity identity;  // the file the name stood for when listed
 };
 
 // The entries one DIR pattern selects.
@@ -96,7 +96,7 @@ class FileSystem {
   DirectoryAccess AccessOf(std::string_view dos_path) const;
 
   // Writes `contents` into a new file that then takes the name `dos_name`
-  // names (see NewFile). Fails with "Path not found", "Permission denied",
+  // names (see io::NewFile). Fails with "Path not found", "Permission denied",
   // "Disk full", ...
   void WriteFile(std::string_view dos_name, std::string_view contents) const;
 
@@ -114,7 +114,7 @@ class FileSystem {
   // rename. Done when renamed, otherwise refused with why not.
   base::Outcome RenameHostFile(const std::string& host_directory, const std::string& from,
                                const std::string& to,
-                               const std::optional<FileIdentity>& identity) const;
+                               const std::optional<io::FileIdentity>& identity) const;
 
  private:
   struct Place;

@@ -264,12 +264,12 @@ TEST_F(FileSystemTest, HostRenamesNeverReplaceAndFollowTheListedFile) {
   testkit::WriteFile(cwd() / "other.ged", "other");
   struct stat status;
   ASSERT_EQ(::stat((cwd() / "Smith Family.ged").c_str(), &status), 0);
-  const FileIdentity listed{status.st_dev, status.st_ino};
-  const FileIdentity another{status.st_dev, status.st_ino + 1};
+  const io::FileIdentity listed{status.st_dev, status.st_ino};
+  const io::FileIdentity another{status.st_dev, status.st_ino + 1};
   const struct {
     const char* from;
     const char* to;
-    std::optional<FileIdentity> identity;
+    std::optional<io::FileIdentity> identity;
     std::string refusal;
   } refused[] = {
       {"Smith Family.ged", "Smith Family.old", listed,

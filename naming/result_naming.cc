@@ -65,13 +65,13 @@ int QuestionRow(int row, int after_texts) { return std::max(row, after_texts + 1
 // The pass's files as the screens name them (`name` and ".OLD", ".GED" or
 // ".MOD") and on disk: the original kept as ".old", the original (or the
 // copy that took its name), and the copy.
-NamedFile KeptOriginal(const dos::HostFile& chosen, std::string_view name) {
+NamedFile KeptOriginal(const io::HostFile& chosen, std::string_view name) {
   return {std::string(name) + ".OLD", dos::KeptOriginalName(chosen.name)};
 }
-NamedFile Original(const dos::HostFile& chosen, std::string_view name) {
+NamedFile Original(const io::HostFile& chosen, std::string_view name) {
   return {std::string(name) + ".GED", chosen.name};
 }
-NamedFile Copy(const dos::HostFile& chosen, std::string_view name) {
+NamedFile Copy(const io::HostFile& chosen, std::string_view name) {
   return {std::string(name) + ".MOD", dos::CopyName(chosen.name)};
 }
 
@@ -107,8 +107,8 @@ void ShowChanges(console::Console& console, const conversion::RunSummary& change
   }
 }
 
-void AskRenameQuestion(console::Console& console, const dos::HostFile& chosen,
-                       std::string_view name, const conversion::RunSummary& changes) {
+void AskRenameQuestion(console::Console& console, const io::HostFile& chosen, std::string_view name,
+                       const conversion::RunSummary& changes) {
   PrintAt(console, 4, "Do you want to rename the converted file? (Y/N)");
   PrintAt(console, 7, "If you do not choose to rename the file, the original GEDCOM file will");
   PrintAt(console, 8,
@@ -126,7 +126,7 @@ std::string AskAnotherFile(console::Console& console, int row) {
 }
 
 std::string KeepTheName(console::Console& console, const screens::Heading& heading,
-                        const dos::FileSystem& files, const dos::HostFile& chosen,
+                        const dos::FileSystem& files, const io::HostFile& chosen,
                         std::string_view name) {
   const std::string stem(name);
   const base::Outcome original = files.RenameHostFile(
@@ -153,7 +153,7 @@ std::string KeepTheName(console::Console& console, const screens::Heading& headi
 
 // The typed new name `new_name` and ".ged" (in the case of the original's)
 // as the copy's new host name, or why it cannot be one.
-base::Outcome RenameCopy(const dos::FileSystem& files, const dos::HostFile& chosen,
+base::Outcome RenameCopy(const dos::FileSystem& files, const io::HostFile& chosen,
                          const std::string& new_name) {
   // Nothing typed is refused as empty, not as the name ".ged" would be.
   if (new_name.empty()) return dos::CheckNewName(new_name);
@@ -163,7 +163,7 @@ base::Outcome RenameCopy(const dos::FileSystem& files, const dos::HostFile& chos
 }
 
 std::string GiveNewName(console::Console& console, const screens::Heading& heading,
-                        const dos::FileSystem& files, const dos::HostFile& chosen,
+                        const dos::FileSystem& files, const io::HostFile& chosen,
                         std::string_view name, std::string_view answer) {
   const std::string stem(name);
   screens::DrawFrame(console, heading);
@@ -195,7 +195,7 @@ std::string NormaliseNewName(std::string_view typed) {
 }
 
 std::string NameResult(console::Console& console, const screens::Heading& heading,
-                       const dos::FileSystem& files, const dos::HostFile& chosen,
+                       const dos::FileSystem& files, const io::HostFile& chosen,
                        std::string_view name, const conversion::RunSummary& changes) {
   screens::DrawFrame(console, heading);
   AskRenameQuestion(console, chosen, name, changes);

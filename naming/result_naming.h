@@ -10,7 +10,8 @@
 #include "console/console.h"
 #include "conversion/conversion_run.h"
 #include "dos/file_system.h"
-#include "dos/host_file.h"
+#include "dos/pass_names.h"
+#include "io/host_file.h"
 #include "screens/frame.h"
 
 namespace naming {
@@ -29,7 +30,7 @@ std::string NormaliseNewName(std::string_view typed);
 // a file and refuse a name taken in any case. Returns the answer ("Y" or
 // "N") to "Do you want to process another GEDCOM file ?".
 std::string NameResult(console::Console& console, const screens::Heading& heading,
-                       const dos::FileSystem& files, const dos::HostFile& chosen,
+                       const dos::FileSystem& files, const io::HostFile& chosen,
                        std::string_view name, const conversion::RunSummary& changes);
 
 }  // namespace naming

@@ -74,7 +74,7 @@ class ResultNamingTest : public ::testing::Test {
   testkit::FixedClock clock_{"12-22-2026", "10:00:00"};
   console::Console console_{terminal_, clock_};
   dos::FileSystem files_{dir_.path(), dir_.path()};
-  dos::HostFile chosen_{dir_.path(), "FAMILY.GED", std::nullopt};
+  io::HostFile chosen_{dir_.path(), "FAMILY.GED", std::nullopt};
   // What turned kOriginal into kConverted.
   conversion::RunSummary changes_{3, 1, 0, {{2, "2 PLAC London", "2 PLAC ,,,London"}}};
 };
@@ -319,7 +319,7 @@ TEST_F(ResultNamingTest, WhereTheScreensNameAFileOtherwiseARowSaysHowTheFilesSta
     if (c.other != nullptr) WriteFile(dir_ / c.other, "another");
     const std::size_t snapshot = terminal_.snapshots().size();
     terminal_.Snapshot().Type(c.keys);
-    NameResult(console_, kHeading, files_, dos::HostFile{dir_.path(), c.original, std::nullopt},
+    NameResult(console_, kHeading, files_, io::HostFile{dir_.path(), c.original, std::nullopt},
                c.name, changes_);
     const console::Screen& question = terminal_.snapshots().at(snapshot);
     for (const auto& [row, text] : c.question) EXPECT_EQ(question.TrimmedText(row, 6), text);

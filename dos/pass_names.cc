@@ -1,4 +1,4 @@
-#include "dos/host_file.h"
+#include "dos/pass_names.h"
 
 namespace dos {
 namespace {
@@ -14,17 +14,6 @@ bool IsUpper(char ch) { return ch >= 'A' && ch <= 'Z'; }
 bool IsLower(char ch) { return ch >= 'a' && ch <= 'z'; }
 
 }  // namespace
-
-std::string DirectoryOf(const std::string& host_path) {
-  const std::size_t slash = host_path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : host_path.substr(0, slash);
-}
-
-HostFile HostFileAt(const std::string& host_path) {
-  return HostFile{DirectoryOf(host_path), host_path.substr(host_path.find_last_of('/') + 1),
-                  std::nullopt};
-}
 
 std::string InCaseOf(std::string_view extension, std::string_view original) {
   std::string spelt(extension);

@@ -1,14 +1,14 @@
 // The one place where an errno value becomes the program's message for a
 // failed file operation.
-#ifndef PLACEFIX_DOS_FILE_ERROR_H_
-#define PLACEFIX_DOS_FILE_ERROR_H_
+#ifndef PLACEFIX_IO_FILE_ERROR_H_
+#define PLACEFIX_IO_FILE_ERROR_H_
 
 #include <string>
 #include <string_view>
 
 #include "base/failure.h"
 
-namespace dos {
+namespace io {
 
 // The program's message for `error_number` ("File not found", "Path not
 // found", "Permission denied", "Disk full", ...).
@@ -30,6 +30,6 @@ std::string DeleteErrorMessage(int error_number);
                                 const std::string& host_path,
                                 base::SourceLocation where = base::SourceLocation::current());
 
-}  // namespace dos
+}  // namespace io
 
-#endif  // PLACEFIX_DOS_FILE_ERROR_H_
+#endif  // PLACEFIX_IO_FILE_ERROR_H_

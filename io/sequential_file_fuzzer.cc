@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "base/failure.h"
-#include "dos/sequential_file.h"
+#include "io/sequential_file.h"
 #include "testkit/files.h"
 
 namespace {
@@ -81,7 +81,7 @@ Reading ReadAtOnce(std::string_view contents) {
     const std::size_t end = data.find_first_of("\r\n", from);
     const std::string line =
         data.substr(from, end == std::string::npos ? std::string::npos : end - from);
-    if (line.size() > dos::kLongestText) {
+    if (line.size() > io::kLongestText) {
       reading.failure = "Out of string space";
       return reading;
     }
@@ -98,12 +98,12 @@ Reading ReadAtOnce(std::string_view contents) {
 Reading ReadByLines(const std::string& path, std::size_t read_size) {
   Reading reading;
   try {
-    dos::InputFile file(path, read_size);
+    io::InputFile file(path, read_size);
     while (!file.AtEnd()) {
       const std::string_view line = file.ReadLineView();
       Require(line.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos,
               "no line end or NUL inside a line");
-      Require(line.size() <= dos::kLongestText, "no line longer than the longest text");
+      Require(line.size() <= io::kLongestText, "no line longer than the longest text");
       reading.lines.emplace_back(line);
     }
     reading.first_line_end = file.first_line_end();

@@ -1,4 +1,4 @@
-#include "dos/sequential_file.h"
+#include "io/sequential_file.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -16,7 +16,7 @@
 #include "testkit/files.h"
 #include "testkit/process.h"
 
-namespace dos {
+namespace io {
 namespace {
 
 using namespace std::string_literals;
@@ -381,4 +381,4 @@ TEST(InputFileTest, KnowsWhichFileItOpenedAndItsPermissions) {
 }
 
 }  // namespace
-}  // namespace dos
+}  // namespace io

@@ -1,51 +1,10 @@
-#include "dos/background_io.h"
+#include "io/background_io.h"
 
-#include <pthread.h>
-#include <sched.h>
-#include <signal.h>
-
-#include <algorithm>
-#include <chrono>
-#include <system_error>
-
-namespace dos {
+namespace io {
 namespace {
-
-// How long the program's thread waits at a time before it calls its
-// WhileWaiting: well within the time in which a key is to take effect.
-constexpr std::chrono::milliseconds kWaitSlice{5};
 
 constexpr std::size_t kReadBuffers = 4;   // one being converted, three read ahead
 constexpr std::size_t kWriteBuffers = 3;  // one being filled, two being written
-
-// Waits until `ready` holds, calling `while_waiting` every kWaitSlice with
-// the lock let go.
-template <typename Ready>
-void WaitUntil(std::unique_lock<std::mutex>& lock, std::condition_variable& changed, Ready ready,
-               const WhileWaiting& while_waiting) {
-  while (!changed.wait_for(lock, kWaitSlice, ready)) {
-    if (!while_waiting) continue;
-    lock.unlock();
-    while_waiting();
-    lock.lock();
-  }
-}
-
-// A thread that runs `body` with every signal blocked, so that signals meant
-// for the program reach its own thread, which handles them.
-std::thread ThreadWithoutSignals(std::function<void()> body) {
-  sigset_t all, old;
-  sigfillset(&all);
-  pthread_sigmask(SIG_SETMASK, &all, &old);
-  try {
-    std::thread thread(std::move(body));
-    pthread_sigmask(SIG_SETMASK, &old, nullptr);
-    return thread;
-  } catch (...) {
-    pthread_sigmask(SIG_SETMASK, &old, nullptr);
-    throw;
-  }
-}
 
 std::vector<std::unique_ptr<char[]>> Buffers(std::size_t count, std::size_t size,
                                              std::deque<char*>& free) {
@@ -208,76 +167,4 @@ void WriteBehind::Finish(const WhileWaiting& while_waiting) {
   ThrowAnyFailure();
 }
 
-std::size_t ProcessorsAvailable() {
-  cpu_set_t processors;
-  CPU_ZERO(&processors);
-  if (sched_getaffinity(0, sizeof processors, &processors) != 0) return 1;
-  return static_cast<std::size_t>(std::max(CPU_COUNT(&processors), 1));
-}
-
-WorkPool::WorkPool(std::size_t threads) {
-  for (std::size_t i = 0; i < std::max<std::size_t>(threads, 1); ++i)
-    threads_.push_back(ThreadWithoutSignals([this] { DoJobs(); }));
-}
-
-WorkPool::~WorkPool() {
-  {
-    const std::lock_guard lock(mutex_);
-    stop_ = true;
-    waiting_.clear();
-  }
-  changed_.notify_all();
-  for (std::thread& thread : threads_) thread.join();
-}
-
-void WorkPool::DoJobs() {
-  for (;;) {
-    Job* job;
-    {
-      std::unique_lock lock(mutex_);
-      changed_.wait(lock, [this] { return stop_ || !waiting_.empty(); });
-      if (stop_) return;
-      job = waiting_.front();
-      waiting_.pop_front();
-      ++running_;
-    }
-    std::exception_ptr failure;
-    try {
-      job->work_();
-    } catch (...) {
-      failure = std::current_exception();
-    }
-    {
-      const std::lock_guard lock(mutex_);
-      job->failure_ = failure;
-      job->done_ = true;
-      --running_;
-    }
-    changed_.notify_all();
-  }
-}
-
-void WorkPool::Start(Job& job) {
-  {
-    const std::lock_guard lock(mutex_);
-    job.done_ = false;
-    job.failure_ = nullptr;
-    waiting_.push_back(&job);
-  }
-  changed_.notify_all();
-}
-
-void WorkPool::Wait(Job& job, const WhileWaiting& while_waiting) {
-  std::unique_lock lock(mutex_);
-  WaitUntil(
-      lock, changed_, [&job] { return job.done_; }, while_waiting);
-  if (job.failure_) std::rethrow_exception(job.failure_);
-}
-
-void WorkPool::Drain() {
-  std::unique_lock lock(mutex_);
-  waiting_.clear();
-  changed_.wait(lock, [this] { return running_ == 0; });
-}
-
-}  // namespace dos
+}  // namespace io

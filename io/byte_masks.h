@@ -6,8 +6,8 @@
 // machine, the vector form is used where the processor has it, and a test
 // holds the two to each other. All are inline, as the reader asks for a mask
 // every few lines.
-#ifndef PLACEFIX_DOS_BYTE_MASKS_H_
-#define PLACEFIX_DOS_BYTE_MASKS_H_
+#ifndef PLACEFIX_IO_BYTE_MASKS_H_
+#define PLACEFIX_IO_BYTE_MASKS_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -16,7 +16,7 @@
 #include <emmintrin.h>
 #endif
 
-namespace dos {
+namespace io {
 
 // The bytes one mask covers.
 inline constexpr std::size_t kMaskBytes = 64;
@@ -121,6 +121,6 @@ inline BlockBits BlockBitsOf(const char* p, char first, char second) {
 
 #endif
 
-}  // namespace dos
+}  // namespace io
 
-#endif  // PLACEFIX_DOS_BYTE_MASKS_H_
+#endif  // PLACEFIX_IO_BYTE_MASKS_H_

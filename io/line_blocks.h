@@ -3,17 +3,17 @@
 // lines that a sieve lets through, so that most lines cost no more than the
 // masks of their bytes. It stops before anything out of the ordinary, which
 // the reader then takes line by line.
-#ifndef PLACEFIX_DOS_LINE_BLOCKS_H_
-#define PLACEFIX_DOS_LINE_BLOCKS_H_
+#ifndef PLACEFIX_IO_LINE_BLOCKS_H_
+#define PLACEFIX_IO_LINE_BLOCKS_H_
 
 #include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string_view>
 
-#include "dos/byte_masks.h"
+#include "io/byte_masks.h"
 
-namespace dos {
+namespace io {
 
 // Which lines the block run hands out: those longer than `column` whose
 // character at `column` (counted from 0, from 1 to 62) is one of `letters`.
@@ -264,6 +264,6 @@ bool TakeLinesOneByOne(char* data, std::size_t& next, std::size_t until, std::si
   return true;
 }
 
-}  // namespace dos
+}  // namespace io
 
-#endif  // PLACEFIX_DOS_LINE_BLOCKS_H_
+#endif  // PLACEFIX_IO_LINE_BLOCKS_H_

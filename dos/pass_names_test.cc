@@ -1,4 +1,4 @@
-#include "dos/host_file.h"
+#include "dos/pass_names.h"
 
 #include <gtest/gtest.h>
 

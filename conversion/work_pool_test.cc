@@ -1,4 +1,4 @@
-#include "dos/background_io.h"
+#include "conversion/work_pool.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 
 #include "base/failure.h"
 
-namespace dos {
+namespace conversion {
 namespace {
 
 TEST(WorkPoolTest, EveryJobIsDoneInAThreadOfThePool) {
@@ -102,4 +102,4 @@ TEST(WorkPoolTest, DrainAndTheEndDropJobsNotBegunAndWaitForTheOthers) {
 }
 
 }  // namespace
-}  // namespace dos
+}  // namespace conversion

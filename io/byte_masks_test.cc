@@ -1,4 +1,4 @@
-#include "dos/byte_masks.h"
+#include "io/byte_masks.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <random>
 #include <string>
 
-namespace dos {
+namespace io {
 namespace {
 
 // Bytes drawn mostly from the ones the mask looks for, and some others.
@@ -75,4 +75,4 @@ TEST(ByteMasksTest, PlainBlockBitsMarkTheirBytes) {
 }
 
 }  // namespace
-}  // namespace dos
+}  // namespace io

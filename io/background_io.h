@@ -1,11 +1,10 @@
 // Reading ahead and writing behind, each in a thread of its own, so that the
 // program works on one buffer of a file while the next is read and the last
-// is written, and a pool of threads that take pieces of the work. Reading and
-// writing hand whole buffers over, never copy them; all stop and join their
-// threads when they are destroyed. A failure in a thread travels to the
+// is written. Both hand whole buffers over, never copy them, and stop and
+// join their threads when they are destroyed. A failure in a thread travels to the
 // program's thread, which throws it at its next call.
-#ifndef PLACEFIX_DOS_BACKGROUND_IO_H_
-#define PLACEFIX_DOS_BACKGROUND_IO_H_
+#ifndef PLACEFIX_IO_BACKGROUND_IO_H_
+#define PLACEFIX_IO_BACKGROUND_IO_H_
 
 #include <condition_variable>
 #include <cstddef>
@@ -17,13 +16,10 @@
 #include <thread>
 #include <vector>
 
-#include "dos/new_file.h"
+#include "io/new_file.h"
+#include "io/threads.h"
 
-namespace dos {
-
-// Called while the program's thread waits for the other one, every few
-// milliseconds; it may throw to end the wait (the exit key). May be empty.
-using WhileWaiting = std::function<void()>;
+namespace io {
 
 // Reads a file block after block with `read`, which reads up to the size it
 // is given into the place it is given and returns the bytes read (0 at the
@@ -105,52 +101,6 @@ class WriteBehind {
   std::thread thread_;  // last: it starts once all the rest stands
 };
 
-// The processors the program may run on (at least 1).
-std::size_t ProcessorsAvailable();
+}  // namespace io
 
-// Threads that do jobs given to them, in the order given, while the
-// program's thread goes on.
-class WorkPool {
- public:
-  // One piece of work. The caller keeps it until it is done or the pool is
-  // gone.
-  class Job {
-   public:
-    explicit Job(std::function<void()> work) : work_(std::move(work)) {}
-
-   private:
-    friend class WorkPool;
-    std::function<void()> work_;
-    bool done_ = false;
-    std::exception_ptr failure_;
-  };
-
-  // `threads` threads, at least one.
-  explicit WorkPool(std::size_t threads);
-  // Drops the jobs not begun, waits for those begun, joins the threads.
-  ~WorkPool();
-  WorkPool(const WorkPool&) = delete;
-  WorkPool& operator=(const WorkPool&) = delete;
-
-  // Has `job` done, after every job started before it has begun; `job` may
-  // be started again once it is done.
-  void Start(Job& job);
-  // Waits until `job` is done; throws its failure.
-  void Wait(Job& job, const WhileWaiting& while_waiting);
-  // Drops the jobs not begun and waits until those begun are done.
-  void Drain();
-
- private:
-  void DoJobs();
-
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  std::deque<Job*> waiting_;
-  std::size_t running_ = 0;
-  bool stop_ = false;
-  std::vector<std::thread> threads_;  // last: they start once all the rest stands
-};
-
-}  // namespace dos
-
-#endif  // PLACEFIX_DOS_BACKGROUND_IO_H_
+#endif  // PLACEFIX_IO_BACKGROUND_IO_H_

@@ -1,52 +1,13 @@
-// What the program keeps of a host file it works on: which file it is (so
-// that another file put under its name is never taken for it), the
-// permissions a copy of it gets, and the names its copy and the kept
-// original take beside it.
-#ifndef PLACEFIX_DOS_HOST_FILE_H_
-#define PLACEFIX_DOS_HOST_FILE_H_
+// The names of a pass's files on the host: the converted copy and the kept
+// original beside a GEDCOM file, and a new name for the copy, each spelt in
+// the case of the original's extension.
+#ifndef PLACEFIX_DOS_PASS_NAMES_H_
+#define PLACEFIX_DOS_PASS_NAMES_H_
 
-#include <sys/types.h>
-
-#include <optional>
 #include <string>
 #include <string_view>
 
 namespace dos {
-
-// One file of the file system, whatever names it has.
-struct FileIdentity {
-  dev_t device = 0;
-  ino_t inode = 0;
-  bool operator==(const FileIdentity&) const = default;
-};
-
-// The permission bits and the group of a file.
-struct Permissions {
-  mode_t mode = 0;
-  gid_t group = 0;
-  bool operator==(const Permissions&) const = default;
-};
-
-// A listed file: its host directory, its exact host name there and the file
-// the name stood for when it was listed (none when not known).
-struct HostFile {
-  std::string directory;
-  std::string name;
-  std::optional<FileIdentity> identity;
-  // directory + "/" + name.
-  std::string Path() const { return PathOf(name); }
-  // The host path of `other_name` in the same directory.
-  std::string PathOf(const std::string& other_name) const {
-    return directory.ends_with('/') ? directory + other_name : directory + "/" + other_name;
-  }
-  bool operator==(const HostFile&) const = default;
-};
-
-// The directory part of a host path ("." when it has none).
-std::string DirectoryOf(const std::string& host_path);
-
-// The file at `host_path`, its identity not known.
-HostFile HostFileAt(const std::string& host_path);
 
 // The extensions of the pass's other files: the converted copy, and the
 // original kept beside the copy that takes its name.
@@ -82,4 +43,4 @@ std::string NewGedName(std::string_view new_base, std::string_view ged_name);
 
 }  // namespace dos
 
-#endif  // PLACEFIX_DOS_HOST_FILE_H_
+#endif  // PLACEFIX_DOS_PASS_NAMES_H_

@@ -4,17 +4,17 @@
 // whatever stood at the final name (an earlier copy, a hard or symbolic link
 // to another file, a FIFO, a device) is replaced as a name and never written
 // through, opened or waited on.
-#ifndef PLACEFIX_DOS_NEW_FILE_H_
-#define PLACEFIX_DOS_NEW_FILE_H_
+#ifndef PLACEFIX_IO_NEW_FILE_H_
+#define PLACEFIX_IO_NEW_FILE_H_
 
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 
-#include "dos/host_file.h"
+#include "io/host_file.h"
 
-namespace dos {
+namespace io {
 
 class NewFile {
  public:
@@ -63,6 +63,6 @@ void IgnoreFileSizeSignal();
 // power cut. Fails with the program's message for the error.
 void SyncDirectory(const std::string& host_directory);
 
-}  // namespace dos
+}  // namespace io
 
-#endif  // PLACEFIX_DOS_NEW_FILE_H_
+#endif  // PLACEFIX_IO_NEW_FILE_H_

@@ -1,8 +1,8 @@
-#include "dos/file_error.h"
+#include "io/file_error.h"
 
 #include <cerrno>
 
-namespace dos {
+namespace io {
 
 std::string FileErrorMessage(int error_number) {
   switch (error_number) {
@@ -49,4 +49,4 @@ std::string DeleteErrorMessage(int error_number) {
                       where);
 }
 
-}  // namespace dos
+}  // namespace io

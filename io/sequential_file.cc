@@ -1,4 +1,4 @@
-#include "dos/sequential_file.h"
+#include "io/sequential_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,9 +10,9 @@
 #include <cstring>
 
 #include "base/failure.h"
-#include "dos/file_error.h"
+#include "io/file_error.h"
 
-namespace dos {
+namespace io {
 namespace {
 
 constexpr char kEndOfFile = 26;
@@ -340,4 +340,4 @@ void OutputFile::CheckOpen() const {
   if (!file_) throw base::Failure(kClosedFile);
 }
 
-}  // namespace dos
+}  // namespace io

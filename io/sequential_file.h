@@ -1,7 +1,7 @@
 // Sequential text files, read and written one line at a time, on host paths.
 // Every failure throws base::Failure with the program's message.
-#ifndef PLACEFIX_DOS_SEQUENTIAL_FILE_H_
-#define PLACEFIX_DOS_SEQUENTIAL_FILE_H_
+#ifndef PLACEFIX_IO_SEQUENTIAL_FILE_H_
+#define PLACEFIX_IO_SEQUENTIAL_FILE_H_
 
 #include <algorithm>
 #include <cstddef>
@@ -14,13 +14,13 @@
 #include <string>
 #include <string_view>
 
-#include "dos/background_io.h"
-#include "dos/byte_masks.h"
-#include "dos/host_file.h"
-#include "dos/line_blocks.h"
-#include "dos/new_file.h"
+#include "io/background_io.h"
+#include "io/byte_masks.h"
+#include "io/host_file.h"
+#include "io/line_blocks.h"
+#include "io/new_file.h"
 
-namespace dos {
+namespace io {
 
 // The longest text the program holds.
 inline constexpr std::size_t kLongestText = 32767;
@@ -282,8 +282,8 @@ bool InputFile::TakeLinesOneByOne(std::string_view line_end, std::size_t until, 
     specials = block_specials_;
     return found;
   };
-  return dos::TakeLinesOneByOne(data_, next, until, end_, false, line_end, kLongestText, lines,
-                                find_special, visit);
+  return io::TakeLinesOneByOne(data_, next, until, end_, false, line_end, kLongestText, lines,
+                               find_special, visit);
 }
 
 // The position of the first special byte from `from` on, or end_. The bits
@@ -309,6 +309,6 @@ inline std::size_t InputFile::NextSpecial(std::size_t from) {
   return end_;
 }
 
-}  // namespace dos
+}  // namespace io
 
-#endif  // PLACEFIX_DOS_SEQUENTIAL_FILE_H_
+#endif  // PLACEFIX_IO_SEQUENTIAL_FILE_H_

@@ -1,4 +1,4 @@
-#include "dos/new_file.h"
+#include "io/new_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,9 +9,9 @@
 #include <random>
 
 #include "base/failure.h"
-#include "dos/file_error.h"
+#include "io/file_error.h"
 
-namespace dos {
+namespace io {
 namespace {
 
 constexpr int kTemporaryNameTries = 100;
@@ -121,4 +121,4 @@ void SyncDirectory(const std::string& host_directory) {
   if (!synced) FailWithErrno(error_number, "syncing the directory", host_directory);
 }
 
-}  // namespace dos
+}  // namespace io
