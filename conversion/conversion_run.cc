@@ -17,6 +17,11 @@
 #include "transforms/line_kind.h"
 
 namespace conversion {
+
+static_assert(RunTuning{}.read_size == io::InputFile::kReadSize &&
+                  RunTuning{}.write_size == io::OutputFile::kBufferSize,
+              "a run reads and writes by default as the files do");
+
 namespace {
 
 using rewriting::ConvertInPlace;

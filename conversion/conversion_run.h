@@ -8,50 +8,19 @@
 #include <functional>
 #include <optional>
 #include <string>
-#include <vector>
 
+#include "conversion/run_summary.h"
 #include "io/host_file.h"
-#include "io/sequential_file.h"
 
 namespace conversion {
 
-// What the run does with the leading commas of place lines: the answers ADD
-// and DELETE.
-enum class Mode { kInsertCommas, kDeleteCommas };
-
-struct RunSettings {
-  Mode mode = Mode::kInsertCommas;
-  bool split = false;  // split long place names first
-};
-
-// How many changed lines a RunSummary keeps, the first ones of the file.
-constexpr std::size_t kKeptChangedLines = 4;
-
-// One line the run changed: its number in the input (1-based), as read, as
-// written (no line ends).
-struct ChangedLine {
-  std::int64_t number = 0;
-  std::string read;
-  std::string written;
-  bool operator==(const ChangedLine&) const = default;
-};
-
-// What the run changed, for the rename question. A line counts as changed
-// when it is written otherwise than it was read, line ends aside; the last
-// line is copied as it is and so never counts.
-struct RunSummary {
-  std::int64_t lines = 0;                  // lines of the input, the last one included
-  std::int64_t places_changed = 0;         // place lines whose text the run changed
-  std::int64_t dates_changed = 0;          // date lines whose text the run changed
-  std::vector<ChangedLine> first_changed;  // the first kKeptChangedLines changed lines
-  bool operator==(const RunSummary&) const = default;
-};
-
 // How a run reads and writes; the same bytes come out whatever it says.
+// The sizes by default are those of the input and output files' own (the
+// run checks that they agree), so that this header needs none of theirs.
 struct RunTuning {
-  std::size_t read_size = io::InputFile::kReadSize;      // bytes per read of the input
-  std::size_t write_size = io::OutputFile::kBufferSize;  // bytes per write of the copy
-  bool line_by_line = false;                             // every line through the line reader
+  std::size_t read_size = std::size_t{1} << 20;   // bytes per read of the input
+  std::size_t write_size = std::size_t{1} << 20;  // bytes per write of the copy
+  bool line_by_line = false;                      // every line through the line reader
   bool summary = true;  // false: nothing is counted and the summary comes back empty
   // Threads that convert pieces of each read block beside the program's
   // own; none given: as many as the machine has to spare, at most three.

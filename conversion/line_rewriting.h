@@ -14,6 +14,7 @@
 
 #include "conversion/conversion_run.h"
 #include "io/line_blocks.h"
+#include "io/sequential_file.h"
 #include "transforms/date_qualifiers.h"
 #include "transforms/leading_commas.h"
 #include "transforms/line_kind.h"

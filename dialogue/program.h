@@ -8,7 +8,7 @@
 
 #include "chooser/file_table.h"
 #include "console/console.h"
-#include "conversion/conversion_run.h"
+#include "conversion/run_summary.h"
 #include "dialogue/session.h"
 #include "dos/command_interpreter.h"
 #include "dos/file_system.h"

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "console/console.h"
-#include "conversion/conversion_run.h"
+#include "conversion/run_summary.h"
 #include "dos/file_system.h"
 #include "dos/pass_names.h"
 #include "io/host_file.h"
