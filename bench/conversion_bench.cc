@@ -27,6 +27,8 @@
 
 namespace {
 
+io::PosixDisk disk;
+
 std::uint64_t family_file_size = std::uint64_t{400} << 20;
 
 // A small deterministic generator, so that every run measures the same file.
@@ -214,7 +216,8 @@ void BM_RunConversion(benchmark::State& state, const BenchFiles* files,
   for (auto _ : state) {
     ResetPeakMemory();
     summary = conversion::RunConversion(
-        settings, files->input(), files->output(), [&calls] { ++calls; }, std::nullopt, tuning);
+        disk, settings, files->input(), files->output(), [&calls] { ++calls; }, std::nullopt,
+        tuning);
     peak = std::max(peak, PeakMemoryKiB());
   }
   ReportBytesAndMemory(state, files->size(), peak);
@@ -273,7 +276,8 @@ void BM_ProgramPath(benchmark::State& state, const BenchFiles* files,
     const double cpu_start = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
     const double process_start = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
     gap.Start();
-    conversion::RunConversion(settings, files->input(), files->output(), [&gap] { gap.Call(); });
+    conversion::RunConversion(disk, settings, files->input(), files->output(),
+                              [&gap] { gap.Call(); });
     gap.Call();
     converting_seconds += CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - cpu_start;
     process_seconds += CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - process_start;
@@ -322,7 +326,7 @@ void BM_DroppedBytes(benchmark::State& state, const DroppedBytesFiles* files, st
   LongestGap gap;
   for (auto _ : state) {
     gap.Start();
-    conversion::RunConversion({conversion::Mode::kInsertCommas, true}, files->path(name),
+    conversion::RunConversion(disk, {conversion::Mode::kInsertCommas, true}, files->path(name),
                               files->output(), [&gap] { gap.Call(); });
     gap.Call();
   }
@@ -334,7 +338,7 @@ void BM_DroppedBytes(benchmark::State& state, const DroppedBytesFiles* files, st
 // back unchanged.
 void BM_ReadLines(benchmark::State& state, const BenchFiles* files) {
   for (auto _ : state) {
-    io::InputFile input(files->input());
+    io::InputFile input(disk, files->input());
     while (!input.AtEnd()) benchmark::DoNotOptimize(input.ReadLineView());
     input.Close();
   }
@@ -343,8 +347,8 @@ void BM_ReadLines(benchmark::State& state, const BenchFiles* files) {
 
 void BM_CopyLines(benchmark::State& state, const BenchFiles* files) {
   for (auto _ : state) {
-    io::InputFile input(files->input());
-    io::OutputFile output(files->output());
+    io::InputFile input(disk, files->input());
+    io::OutputFile output(disk, files->output());
     while (!input.AtEnd()) output.WriteLine(input.ReadLineView());
     input.Close();
     output.Close();
@@ -354,7 +358,7 @@ void BM_CopyLines(benchmark::State& state, const BenchFiles* files) {
 
 // The line conversion alone, on the first lines of the file held in memory.
 void BM_ConvertLine(benchmark::State& state, const BenchFiles* files) {
-  io::InputFile input(files->input());
+  io::InputFile input(disk, files->input());
   std::vector<std::string> lines;
   std::uint64_t bytes = 0;
   while (!input.AtEnd() && lines.size() < 100000) {

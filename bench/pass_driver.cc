@@ -40,7 +40,8 @@ int main(int argc, char** argv) {
   testkit::ScriptedTerminal terminal;
   testkit::FixedClock clock{"12-24-2026", "09:00:00"};
   console::Console console{terminal, clock};
-  dos::FileSystem files{directory, directory};
+  io::PosixDisk disk;
+  dos::FileSystem files{disk, directory, directory};
   dos::CommandInterpreter interpreter{files};
   dialogue::Program program{console, files, interpreter};
   // Continue, the mode, the split answer, the current directory, file 1.

@@ -16,6 +16,8 @@
 namespace chooser {
 namespace {
 
+io::PosixDisk disk;
+
 using console::kBlack;
 using console::kBlue;
 using console::kLightGrey;
@@ -131,7 +133,7 @@ TEST_F(ChooserPagesTest, NoEntryAcceptsNoKeyOnlyTheExitKeyLeaves) {
 
 // The chooser over a real directory `root`, with scripted keys.
 struct ChooserOnDisk {
-  explicit ChooserOnDisk(const std::string& root) : files(root, root) {}
+  explicit ChooserOnDisk(const std::string& root) : files(disk, root, root) {}
   // Runs the chooser on `path`; fails the test unless the keys end it with
   // the exit key.
   void ChooseUntilTheExitKey(const std::string& path) {
@@ -139,6 +141,7 @@ struct ChooserOnDisk {
                  base::ProgramEnd);
   }
 
+  io::PosixDisk disk;
   dos::FileSystem files;
   dos::CommandInterpreter interpreter{files};
   testkit::ScriptedTerminal terminal;

@@ -74,7 +74,7 @@ bool CaptureListing(dos::CommandInterpreter& interpreter, const ListingRequest& 
   static_cast<void>(interpreter.Run(ListingCommand(request.path)));
   const std::optional<dos::Listing>& listed = interpreter.last_listing();
   dos::FileSystem& files = interpreter.files();
-  io::InputFile listing(files.HostPath(kListingFile));
+  io::InputFile listing(files.disk(), files.HostPath(kListingFile));
   table.position = 0;
   while (!listing.AtEnd() && table.position != FileTable::kCapacity) {
     if (auto entry = ParseListingLine(listing.ReadLine(), request.prefix, request.prefix_column)) {

@@ -21,6 +21,8 @@ void PrintTo(const FileEntry& entry, std::ostream* out) {
 
 namespace {
 
+io::PosixDisk disk;
+
 using testkit::FileExists;
 using testkit::ReadFile;
 using testkit::WriteFile;
@@ -79,7 +81,7 @@ TEST(ListingCommandTest, QuotesPathsThatNeedIt) {
 class CaptureTest : public ::testing::Test {
  protected:
   testkit::ScopedTempDir dir_;
-  dos::FileSystem files_{dir_.path(), dir_.path()};
+  dos::FileSystem files_{disk, dir_.path(), dir_.path()};
   dos::CommandInterpreter interpreter_{files_};
   FileTable table_;
 };
@@ -147,7 +149,7 @@ TEST(CaptureLimitTest, StopsAtFiftyEntriesAndTellsWhetherMoreWereLeft) {
       testkit::WriteFile(dir / ("F" + std::to_string(100 + i) + ".GED"), "0 HEAD\r\n");
     }
     if (c.empty_file_last) testkit::WriteFile(dir / "Z.GED", "");
-    dos::FileSystem files(dir.path(), dir.path());
+    dos::FileSystem files(disk, dir.path(), dir.path());
     dos::CommandInterpreter interpreter(files);
     FileTable table;
     EXPECT_EQ(CaptureListing(interpreter, {"", "", 1}, table), c.more);

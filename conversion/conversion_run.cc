@@ -276,21 +276,21 @@ void ConvertLine(const RunSettings& settings, std::string& line) {
   ConvertKnownLine(settings, transforms::ClassifyLine(line), line);
 }
 
-RunSummary RunConversion(const RunSettings& settings, const std::string& input_path,
+RunSummary RunConversion(io::Disk& disk, const RunSettings& settings, const std::string& input_path,
                          const std::string& output_path, const std::function<void()>& between_lines,
                          const std::optional<io::FileIdentity>& expected_input,
                          const RunTuning& tuning) {
   // The input, and its first line before the output exists, so that an
   // empty or unreadable input leaves no output behind. A file put under the
   // listed name since is not the file the user chose.
-  io::InputFile input(input_path, tuning.read_size);
+  io::InputFile input(disk, input_path, tuning.read_size);
   if (expected_input && input.identity() != *expected_input)
     throw base::Failure("File not found", "opening " + input_path);
   input.set_while_reading(between_lines);
   std::string_view line = input.ReadLineView();
   // The output, ending its lines as the input's first line ends, with
   // the input's permissions.
-  io::OutputFile output(output_path, tuning.write_size);
+  io::OutputFile output(disk, output_path, tuning.write_size);
   output.set_permissions(input.permissions());
   output.set_while_writing(between_lines);
   const std::string_view first_line_end = input.first_line_end();

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "conversion/run_summary.h"
+#include "io/disk.h"
 #include "io/host_file.h"
 
 namespace conversion {
@@ -34,7 +35,8 @@ struct RunTuning {
 // has its qualifiers rewritten; any other line stays.
 void ConvertLine(const RunSettings& settings, std::string& line);
 
-// Converts the file at `input_path` into `output_path` (host paths), a new
+// Converts the file at `input_path` into `output_path` (host paths) on
+// `disk`, a new
 // file with the input's permissions that takes that name only once complete
 // and on disk. Calls `between_lines` between lines, often enough that a key
 // is noticed within a few milliseconds; it may throw to end the run, and
@@ -48,7 +50,7 @@ void ConvertLine(const RunSettings& settings, std::string& line);
 // each block read cut into pieces that other threads convert at the same
 // time; every other line, and the last, goes through the line reader one by
 // one. All ways write the same bytes.
-RunSummary RunConversion(const RunSettings& settings, const std::string& input_path,
+RunSummary RunConversion(io::Disk& disk, const RunSettings& settings, const std::string& input_path,
                          const std::string& output_path, const std::function<void()>& between_lines,
                          const std::optional<io::FileIdentity>& expected_input = std::nullopt,
                          const RunTuning& tuning = {});

@@ -15,6 +15,8 @@
 
 namespace {
 
+io::PosixDisk disk;
+
 void Require(bool holds, const char* what) {
   if (holds) return;
   std::fprintf(stderr, "%s\n", what);
@@ -40,8 +42,8 @@ Outcome Convert(const conversion::RunSettings& settings, const conversion::RunTu
   Outcome outcome;
   const std::string copy_path = Scratch() / copy_name;
   try {
-    outcome.summary = conversion::RunConversion(settings, Scratch() / "in.ged", copy_path, nullptr,
-                                                std::nullopt, tuning);
+    outcome.summary = conversion::RunConversion(disk, settings, Scratch() / "in.ged", copy_path,
+                                                nullptr, std::nullopt, tuning);
   } catch (const base::Failure& failure) {
     outcome.failure = failure.what();
   }

@@ -25,6 +25,8 @@
 namespace conversion {
 namespace {
 
+io::PosixDisk disk;
+
 using testkit::InChildProcess;
 using testkit::ReadFile;
 using testkit::ScopedTempDir;
@@ -42,7 +44,7 @@ std::string Lines(const std::vector<std::string>& lines, const std::string& line
 // returns.
 std::string RunFailure(const RunSettings& settings, const std::string& in, const std::string& out) {
   try {
-    RunConversion(settings, in, out, [] {});
+    RunConversion(disk, settings, in, out, [] {});
   } catch (const base::Failure& failure) {
     return failure.what();
   }
@@ -113,7 +115,7 @@ TEST(ConversionRunTest, EveryModeAndSplitAnswer) {
   for (const AnswersCase& c : cases) {
     SCOPED_TRACE(testing::Message() << "insert " << (c.settings.mode == Mode::kInsertCommas)
                                     << ", split " << c.settings.split);
-    RunConversion(c.settings, dir / "FAMILY.ged", dir / "FAMILY.mod", [] {});
+    RunConversion(disk, c.settings, dir / "FAMILY.ged", dir / "FAMILY.mod", [] {});
     EXPECT_EQ(testkit::ReadFile(dir / "FAMILY.mod"), Lines(c.converted));
     EXPECT_EQ(testkit::ReadFile(dir / "FAMILY.ged"), Lines(kFamily));
   }
@@ -203,7 +205,7 @@ TEST(ConversionRunTest, TheSummaryCountsAndKeepsTheChangedLines) {
   for (const SummaryCase& c : cases) {
     SCOPED_TRACE(c.why);
     testkit::WriteFile(dir / "IN.ged", c.input);
-    EXPECT_EQ(RunConversion(c.settings, dir / "IN.ged", dir / "IN.mod", [] {}), c.summary);
+    EXPECT_EQ(RunConversion(disk, c.settings, dir / "IN.ged", dir / "IN.mod", [] {}), c.summary);
   }
 }
 
@@ -243,7 +245,7 @@ TEST(ConversionRunTest, OutputLinesEndAsTheInputsFirstLine) {
   for (const LineEndCase& c : cases) {
     SCOPED_TRACE(c.why);
     testkit::WriteFile(dir / "IN.ged", c.input);
-    RunConversion({Mode::kInsertCommas, false}, dir / "IN.ged", dir / "IN.mod", [] {});
+    RunConversion(disk, {Mode::kInsertCommas, false}, dir / "IN.ged", dir / "IN.mod", [] {});
     EXPECT_EQ(testkit::ReadFile(dir / "IN.mod"), c.output);
   }
 }
@@ -253,7 +255,7 @@ TEST(ConversionRunTest, OneLineIsCopiedWhateverItHolds) {
   for (const std::string line : {"2 PLAC ,,,London", "2 DATE Circa 1850", "2 PLAC , , X"}) {
     SCOPED_TRACE(line);
     testkit::WriteFile(dir / "ONE.ged", line + "\r\n");
-    RunConversion({Mode::kDeleteCommas, true}, dir / "ONE.ged", dir / "ONE.mod", [] {});
+    RunConversion(disk, {Mode::kDeleteCommas, true}, dir / "ONE.ged", dir / "ONE.mod", [] {});
     EXPECT_EQ(testkit::ReadFile(dir / "ONE.mod"), line + "\r\n");
   }
 }
@@ -388,7 +390,8 @@ TEST(ConversionRunTest, TheCopyKeepsTheOriginalsPermissionsAndGroup) {
     if (::geteuid() == 0) {
       ASSERT_EQ(::chown((dir / "FAMILY.ged").c_str(), -1, 4242), 0);
     }
-    RunConversion({Mode::kInsertCommas, false}, dir / "FAMILY.ged", dir / "FAMILY.mod", [] {});
+    RunConversion(disk, {Mode::kInsertCommas, false}, dir / "FAMILY.ged", dir / "FAMILY.mod",
+                  [] {});
     struct stat original, copy;
     ASSERT_EQ(::stat((dir / "FAMILY.ged").c_str(), &original), 0);
     ASSERT_EQ(::stat((dir / "FAMILY.mod").c_str(), &copy), 0);
@@ -409,13 +412,13 @@ TEST(ConversionRunTest, AFilePutUnderTheListedNameIsNotFound) {
   WriteFile(dir / "FAMILY.ged", "0 HEAD\r\n2 PLAC someone else's\r\n0 TRLR\r\n");
   EXPECT_EQ(testkit::FailureOf([&] {
               RunConversion(
-                  {Mode::kInsertCommas, false}, dir / "FAMILY.ged", dir / "FAMILY.mod", [] {},
+                  disk, {Mode::kInsertCommas, false}, dir / "FAMILY.ged", dir / "FAMILY.mod", [] {},
                   identity);
             }),
             "File not found");
   EXPECT_FALSE(testkit::FileExists(dir / "FAMILY.mod"));
   RunConversion(
-      {Mode::kInsertCommas, false}, dir / "moved.ged", dir / "moved.mod", [] {}, identity);
+      disk, {Mode::kInsertCommas, false}, dir / "moved.ged", dir / "moved.mod", [] {}, identity);
   EXPECT_TRUE(testkit::FileExists(dir / "moved.mod"));
 }
 
@@ -485,7 +488,7 @@ TEST(ConversionRunTest, AnEndBetweenLinesLeavesTheInputUntouched) {
     if (++calls == 3) throw base::ProgramEnd(0);
   };
   EXPECT_THROW(
-      RunConversion(kAddAndSplit, dir / "FAMILY.ged", dir / "FAMILY.mod", exit_on_third_call),
+      RunConversion(disk, kAddAndSplit, dir / "FAMILY.ged", dir / "FAMILY.mod", exit_on_third_call),
       base::ProgramEnd);
   EXPECT_EQ(calls, 3);
   EXPECT_EQ(testkit::ReadFile(dir / "FAMILY.ged"), family);
@@ -505,7 +508,7 @@ Ending RunWith(const RunSettings& settings, const RunTuning& tuning, const std::
   Ending ending;
   try {
     ending.summary = RunConversion(
-        settings, in, out, [] {}, std::nullopt, tuning);
+        disk, settings, in, out, [] {}, std::nullopt, tuning);
   } catch (const base::Failure& failure) {
     ending.failure = failure.what();
   }
@@ -655,8 +658,9 @@ TEST(ConversionRunTest, ALongRunOfDroppedBytesStillCallsBetweenLines) {
     const auto exit_on_eighth_call = [&calls] {
       if (++calls == 8) throw base::ProgramEnd(0);
     };
-    EXPECT_THROW(RunConversion(kAddAndSplit, dir / "IN.ged", dir / "IN.mod", exit_on_eighth_call),
-                 base::ProgramEnd);
+    EXPECT_THROW(
+        RunConversion(disk, kAddAndSplit, dir / "IN.ged", dir / "IN.mod", exit_on_eighth_call),
+        base::ProgramEnd);
     EXPECT_EQ(testkit::NamesIn(dir.path()), std::vector<std::string>{"IN.ged"});
   }
 }

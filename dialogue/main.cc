@@ -16,6 +16,7 @@
 #include "dialogue/program.h"
 #include "dos/command_interpreter.h"
 #include "dos/file_system.h"
+#include "io/disk.h"
 #include "io/new_file.h"
 
 namespace {
@@ -79,9 +80,9 @@ int PrintReply(const dialogue::CommandLineReply& reply) {
 
 // The file services, with their scratch directory, before the first screen:
 // a program that cannot list files is refused like an unfit terminal.
-std::unique_ptr<dos::FileSystem> OpenFileSystem() {
+std::unique_ptr<dos::FileSystem> OpenFileSystem(io::Disk& disk) {
   try {
-    return std::make_unique<dos::FileSystem>(CurrentDirectory(), HomeDirectory());
+    return std::make_unique<dos::FileSystem>(disk, CurrentDirectory(), HomeDirectory());
   } catch (const base::Failure& failure) {
     const std::string doing = failure.doing().empty() ? "" : " while " + failure.doing();
     std::fprintf(stderr, "placefix: %s%s\n", failure.what(), doing.c_str());
@@ -98,7 +99,8 @@ int main(int argc, char* argv[]) {
       std::vector<std::string_view>(argv + 1, argv + argc), PLACEFIX_VERSION);
   if (!reply.start_program) return PrintReply(reply);
   io::IgnoreFileSizeSignal();
-  std::unique_ptr<dos::FileSystem> files = OpenFileSystem();
+  io::PosixDisk disk;
+  std::unique_ptr<dos::FileSystem> files = OpenFileSystem(disk);
   if (!files) return kStatusRefused;
   console::NcursesTerminal::Opening opening = console::NcursesTerminal::Open();
   if (!opening.terminal) {

@@ -145,7 +145,7 @@ void Program::ConvertChosenFile() {
       settings_.mode == "A" ? conversion::Mode::kInsertCommas : conversion::Mode::kDeleteCommas,
       settings_.split == "Y"};
   changes_ = conversion::RunConversion(
-      run, chosen_.Path(), chosen_.PathOf(dos::CopyName(chosen_.name)),
+      files_.disk(), run, chosen_.Path(), chosen_.PathOf(dos::CopyName(chosen_.name)),
       [this] { console_.CheckPendingExit(); }, chosen_.identity);
 }
 

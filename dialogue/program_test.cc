@@ -15,6 +15,8 @@
 namespace dialogue {
 namespace {
 
+io::PosixDisk disk;
+
 using testkit::ReadFile;
 using testkit::WriteFile;
 
@@ -58,7 +60,7 @@ class ProgramTest : public ::testing::Test {
   testkit::ScriptedTerminal terminal_;
   testkit::FixedClock clock_{"12-22-2026", "09:41:05"};
   console::Console console_{terminal_, clock_};
-  dos::FileSystem files_{dir_.path(), dir_.path()};
+  dos::FileSystem files_{disk, dir_.path(), dir_.path()};
   dos::CommandInterpreter interpreter_{files_};
   Program program_{console_, files_, interpreter_};
 };

@@ -22,6 +22,8 @@
 namespace dos {
 namespace {
 
+io::PosixDisk disk;
+
 namespace fs = std::filesystem;
 
 // Sets the modification time of `path` to a local date and time.
@@ -68,7 +70,7 @@ class CommandInterpreterTest : public ::testing::Test {
         interpreter_.Run("DIR " + QuoteArgument(path + "*.GED") + " > DIRECT.DIR");
     if (outcome != nullptr) *outcome = result;
     std::vector<std::string> lines;
-    io::InputFile listing(files_.HostPath("DIRECT.DIR"));
+    io::InputFile listing(disk, files_.HostPath("DIRECT.DIR"));
     while (!listing.AtEnd()) lines.push_back(listing.ReadLine());
     listing.Close();
     files_.Delete("DIRECT.DIR");
@@ -81,7 +83,7 @@ class CommandInterpreterTest : public ::testing::Test {
 
   testkit::ScopedTempDir root_dir_;
   const fs::path root_{root_dir_.path()};
-  FileSystem files_{cwd(), (root_ / "home").string()};
+  FileSystem files_{disk, cwd(), (root_ / "home").string()};
   CommandInterpreter interpreter_{files_};
 };
 

@@ -3,10 +3,7 @@
 // never replace a file.
 #include "dos/file_system.h"
 
-#include <dirent.h>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -39,31 +36,30 @@ std::string Join(const std::string& dir, std::string_view name) {
 
 // The names in host directory `dir` except "." and "..", sorted byte-wise;
 // nullopt when it cannot be read.
-std::optional<std::vector<std::string>> ReadDirectory(const std::string& dir) {
-  DIR* stream = opendir(dir.c_str());
-  if (stream == nullptr) return std::nullopt;
-  std::vector<std::string> names;
-  while (const dirent* entry = readdir(stream)) {
-    const std::string_view name = entry->d_name;
-    if (name != "." && name != "..") names.emplace_back(name);
-  }
-  closedir(stream);
-  std::sort(names.begin(), names.end());
-  return names;
+std::optional<std::vector<std::string>> ReadDirectory(io::Disk& disk, const std::string& dir) {
+  io::Result<std::vector<std::string>> names = disk.ListDirectory(dir);
+  if (!names.ok()) return std::nullopt;
+  std::sort(names.value.begin(), names.value.end());
+  return std::move(names.value);
 }
 
-bool IsDirectory(const std::string& host_path) {
-  struct stat status;
-  return stat(host_path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+// The sorted names in `dir`, none when it cannot be read.
+std::vector<std::string> NamesIn(io::Disk& disk, const std::string& dir) {
+  return ReadDirectory(disk, dir).value_or(std::vector<std::string>());
+}
+
+bool IsDirectory(io::Disk& disk, const std::string& host_path) {
+  const io::Result<struct stat> status = disk.Status(host_path);
+  return status.ok() && S_ISDIR(status.value.st_mode);
 }
 
 // The name of the subdirectory of `dir` that `component` names: the exact
 // spelling, else the first in byte order that differs only in case. Fails
 // with "Path not found".
-std::string MatchDirectory(const std::string& dir, std::string_view component) {
-  if (IsDirectory(Join(dir, component))) return std::string(component);
-  for (const std::string& name : ReadDirectory(dir).value_or(std::vector<std::string>())) {
-    if (EqualsIgnoringCase(name, component) && IsDirectory(Join(dir, name))) return name;
+std::string MatchDirectory(io::Disk& disk, const std::string& dir, std::string_view component) {
+  if (IsDirectory(disk, Join(dir, component))) return std::string(component);
+  for (const std::string& name : NamesIn(disk, dir)) {
+    if (EqualsIgnoringCase(name, component) && IsDirectory(disk, Join(dir, name))) return name;
   }
   throw base::Failure("Path not found");
 }
@@ -83,18 +79,18 @@ base::Outcome RenameFailed(int error_number) {
 }
 
 // Renames `from` to `to` unless `to` exists.
-base::Outcome RenameWithoutReplacing(const std::string& from, const std::string& to,
+base::Outcome RenameWithoutReplacing(io::Disk& disk, const std::string& from, const std::string& to,
                                      const base::Outcome& exists) {
-  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
-    return base::Outcome::Done();
-  if (errno == EEXIST) return exists;
-  if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return RenameFailed(errno);
+  const int renamed = disk.RenameNoReplace(from, to);
+  if (renamed == 0) return base::Outcome::Done();
+  if (renamed == EEXIST) return exists;
+  if (renamed != EINVAL && renamed != ENOSYS && renamed != ENOTSUP) return RenameFailed(renamed);
   // A file system that cannot rename without replacing: a hard link fails on
   // an existing name as well, and the old name is removed after it.
-  if (link(from.c_str(), to.c_str()) != 0) return errno == EEXIST ? exists : RenameFailed(errno);
-  if (unlink(from.c_str()) != 0) {
-    const int error_number = errno;
-    unlink(to.c_str());
+  if (const int linked = disk.Link(from, to))
+    return linked == EEXIST ? exists : RenameFailed(linked);
+  if (const int error_number = disk.Unlink(from)) {
+    (void)disk.Unlink(to);
     return RenameFailed(error_number);
   }
   return base::Outcome::Done();
@@ -102,10 +98,11 @@ base::Outcome RenameWithoutReplacing(const std::string& from, const std::string&
 
 // Renames `from` to `name` in `directory` as RenameWithoutReplacing does,
 // then syncs the directory so that the rename survives a power cut.
-base::Outcome RenameInDirectory(const std::string& from, const std::string& directory,
-                                const std::string& name, const base::Outcome& exists) {
-  base::Outcome renamed = RenameWithoutReplacing(from, Join(directory, name), exists);
-  if (renamed.done()) io::SyncDirectory(directory);
+base::Outcome RenameInDirectory(io::Disk& disk, const std::string& from,
+                                const std::string& directory, const std::string& name,
+                                const base::Outcome& exists) {
+  base::Outcome renamed = RenameWithoutReplacing(disk, from, Join(directory, name), exists);
+  if (renamed.done()) io::SyncDirectory(disk, directory);
   return renamed;
 }
 
@@ -117,13 +114,14 @@ std::string LastPart(std::string_view dos_name) {
 
 }  // namespace
 
-std::string MakeScratchDirectory(const std::vector<std::string>& parents) {
+std::string MakeScratchDirectory(io::Disk& disk, const std::vector<std::string>& parents) {
   int error_number = ENOENT;
   std::string tried;
   for (const std::string& parent : parents) {
-    std::string pattern = Join(parent, "placefix-listing-XXXXXX");
-    if (mkdtemp(pattern.data()) != nullptr) return pattern;
-    error_number = errno;
+    io::Result<std::string> made =
+        disk.MakeTemporaryDirectory(Join(parent, "placefix-listing-XXXXXX"));
+    if (made.ok()) return std::move(made.value);
+    error_number = made.error;
     tried += (tried.empty() ? "" : " or ") + parent;
   }
   throw base::Failure(io::FileErrorMessage(error_number), "making a scratch directory in " + tried);
@@ -134,16 +132,16 @@ struct FileSystem::Place {
   std::string name;
 };
 
-FileSystem::FileSystem(std::string current_dir, std::string home_dir)
-    : current_dir_(std::move(current_dir)),
+FileSystem::FileSystem(io::Disk& disk, std::string current_dir, std::string home_dir)
+    : disk_(disk),
+      current_dir_(std::move(current_dir)),
       home_dir_(std::move(home_dir)),
-      scratch_dir_(MakeScratchDirectory(ScratchParents())) {}
+      scratch_dir_(MakeScratchDirectory(disk_, ScratchParents())) {}
 
 FileSystem::~FileSystem() {
-  for (const std::string& name : ReadDirectory(scratch_dir_).value_or(std::vector<std::string>())) {
-    unlink(Join(scratch_dir_, name).c_str());
-  }
-  rmdir(scratch_dir_.c_str());
+  for (const std::string& name : NamesIn(disk_, scratch_dir_))
+    (void)disk_.Unlink(Join(scratch_dir_, name));
+  (void)disk_.RemoveDirectory(scratch_dir_);
 }
 
 FileSystem::Place FileSystem::Locate(std::string_view dos_name) const {
@@ -166,7 +164,7 @@ FileSystem::Place FileSystem::Locate(std::string_view dos_name) const {
     const std::string_view component = dos_name.substr(0, separator);
     dos_name.remove_prefix(separator + 1);
     if (component.empty() || component == ".") continue;
-    dir = Join(dir, component == ".." ? std::string("..") : MatchDirectory(dir, component));
+    dir = Join(dir, component == ".." ? std::string("..") : MatchDirectory(disk_, dir, component));
   }
   return {dir, std::string(dos_name)};
 }
@@ -174,20 +172,20 @@ FileSystem::Place FileSystem::Locate(std::string_view dos_name) const {
 std::string FileSystem::HostPath(std::string_view dos_name) const {
   const Place place = Locate(dos_name);
   if (place.name.empty()) return place.directory;
-  const DirectoryNames names(ReadDirectory(place.directory).value_or(std::vector<std::string>()));
+  const DirectoryNames names(NamesIn(disk_, place.directory));
   return Join(place.directory, names.Resolve(place.name));
 }
 
 void FileSystem::Delete(std::string_view dos_name) const {
   const std::string host_path = HostPath(dos_name);
-  if (unlink(host_path.c_str()) == 0) return;
-  throw base::Failure(io::DeleteErrorMessage(errno));
+  if (const int error_number = disk_.Unlink(host_path))
+    throw base::Failure(io::DeleteErrorMessage(error_number));
 }
 
 Listing FileSystem::ListGedFiles(std::string_view dos_pattern) const {
   const Place place = Locate(dos_pattern);
   const std::string pattern = place.name.empty() ? "*" : place.name;
-  const std::optional<std::vector<std::string>> entries = ReadDirectory(place.directory);
+  const std::optional<std::vector<std::string>> entries = ReadDirectory(disk_, place.directory);
   if (!entries) throw base::Failure("Path not found");
   const DirectoryNames names(*entries);
   Listing listing{place.directory, {}};
@@ -195,8 +193,9 @@ Listing FileSystem::ListGedFiles(std::string_view dos_pattern) const {
     if (!HasExtension(name, "ged")) continue;
     const DosName dos_name = names.ListedName(name);
     if (!MatchesWildcard(pattern, dos_name.Text()) && !MatchesWildcard(pattern, name)) continue;
-    struct stat status;
-    if (stat(Join(place.directory, name).c_str(), &status) != 0) continue;  // e.g. a dangling link
+    const io::Result<struct stat> listed = disk_.Status(Join(place.directory, name));
+    if (!listed.ok()) continue;  // e.g. a dangling link
+    const struct stat& status = listed.value;
     const bool is_directory = S_ISDIR(status.st_mode);
     listing.files.push_back(
         ListedFile{name, dos_name, is_directory,
@@ -217,17 +216,15 @@ DirectoryAccess FileSystem::AccessOf(std::string_view dos_path) const {
   } catch (const base::Failure&) {
     return DirectoryAccess::kMissing;
   }
-  DIR* stream = opendir(Join(place.directory, place.name).c_str());
-  if (stream == nullptr) {
-    return errno == ENOENT || errno == ENOTDIR ? DirectoryAccess::kMissing
-                                               : DirectoryAccess::kUnreadable;
-  }
-  closedir(stream);
-  return DirectoryAccess::kReadable;
+  const io::Result<std::vector<std::string>> names =
+      disk_.ListDirectory(Join(place.directory, place.name));
+  if (names.ok()) return DirectoryAccess::kReadable;
+  return names.error == ENOENT || names.error == ENOTDIR ? DirectoryAccess::kMissing
+                                                         : DirectoryAccess::kUnreadable;
 }
 
 void FileSystem::WriteFile(std::string_view dos_name, std::string_view contents) const {
-  io::NewFile file(HostPath(dos_name));
+  io::NewFile file(disk_, HostPath(dos_name));
   file.Write(contents.data(), contents.size());
   file.Commit(std::nullopt);
 }
@@ -244,18 +241,19 @@ base::Outcome FileSystem::Rename(std::string_view dos_source, std::string_view n
   } catch (const base::Failure&) {
     return Outcome::Refused("The directory of " + shown_source + " was not found.");
   }
-  const DirectoryNames names(ReadDirectory(place.directory).value_or(std::vector<std::string>()));
+  const DirectoryNames names(NamesIn(disk_, place.directory));
   const std::string source = Join(place.directory, names.Resolve(place.name));
-  struct stat status;
-  if (place.name.empty() || lstat(source.c_str(), &status) != 0) {
-    if (!place.name.empty() && errno != ENOENT) return RenameFailed(errno);
+  const io::Result<struct stat> status =
+      place.name.empty() ? io::Result<struct stat>{{}, ENOENT} : disk_.LinkStatus(source);
+  if (!status.ok()) {
+    if (status.error != ENOENT) return RenameFailed(status.error);
     return Outcome::Refused("The file " + shown_source + " was not found.");
   }
-  if (S_ISDIR(status.st_mode))
+  if (S_ISDIR(status.value.st_mode))
     return Outcome::Refused(shown_source + " is a directory, not a file.");
   const std::string target = names.Resolve(new_name);
   if (names.Contains(target) || names.FindIgnoringCase(new_name)) return exists;
-  return RenameInDirectory(source, place.directory, target, exists);
+  return RenameInDirectory(disk_, source, place.directory, target, exists);
 }
 
 base::Outcome FileSystem::RenameHostFile(const std::string& host_directory, const std::string& from,
@@ -263,25 +261,27 @@ base::Outcome FileSystem::RenameHostFile(const std::string& host_directory, cons
                                          const std::optional<io::FileIdentity>& identity) const {
   using base::Outcome;
   const std::string source = Join(host_directory, from);
-  struct stat status;
-  if (lstat(source.c_str(), &status) != 0) {
-    if (errno != ENOENT) return RenameFailed(errno);
+  const io::Result<struct stat> status = disk_.LinkStatus(source);
+  if (!status.ok()) {
+    if (status.error != ENOENT) return RenameFailed(status.error);
     return Outcome::Refused("The file " + from + " is no longer there.");
   }
-  struct stat file;  // what the name stands for, links followed, as listed
-  if (identity &&
-      (stat(source.c_str(), &file) != 0 || io::FileIdentity{file.st_dev, file.st_ino} != *identity))
-    return Outcome::Refused("The name " + from +
-                            " no longer stands for the file that was converted.");
-  if (S_ISDIR(status.st_mode)) return Outcome::Refused(from + " is a directory, not a file.");
+  if (identity) {
+    // What the name stands for, links followed, as listed.
+    const io::Result<struct stat> file = disk_.Status(source);
+    if (!file.ok() || io::FileIdentity{file.value.st_dev, file.value.st_ino} != *identity)
+      return Outcome::Refused("The name " + from +
+                              " no longer stands for the file that was converted.");
+  }
+  if (S_ISDIR(status.value.st_mode)) return Outcome::Refused(from + " is a directory, not a file.");
   // A name taken in any case, or an alias of another file, stops the rename.
-  const DirectoryNames names(ReadDirectory(host_directory).value_or(std::vector<std::string>()));
+  const DirectoryNames names(NamesIn(disk_, host_directory));
   std::optional<std::string> taken = names.FindIgnoringCase(to);
   if (!taken && names.Contains(names.Resolve(to))) taken = names.Resolve(to);
   const Outcome exists =
       Outcome::Refused("A file named " + taken.value_or(to) + " already exists.");
   if (taken) return exists;
-  return RenameInDirectory(source, host_directory, to, exists);
+  return RenameInDirectory(disk_, source, host_directory, to, exists);
 }
 
 }  // namespace dos

@@ -36,6 +36,7 @@
 
 #include "base/outcome.h"
 #include "dos/dos_names.h"
+#include "io/disk.h"
 #include "io/host_file.h"
 
 namespace dos {
@@ -60,22 +61,26 @@ struct Listing {
 // Makes a new private directory in the first of `parents` where that
 // works; fails with the program's message for the last error, saying where
 // it tried.
-std::string MakeScratchDirectory(const std::vector<std::string>& parents);
+std::string MakeScratchDirectory(io::Disk& disk, const std::vector<std::string>& parents);
 
 // Whether a directory can be listed, and if not, why not.
 enum class DirectoryAccess { kReadable, kMissing, kUnreadable };
 
 class FileSystem {
  public:
-  // `current_dir`: the host directory that the empty path and bare names
+  // `disk`: where every file-system call goes, kept for the life of this
+  // object. `current_dir`: the host directory that the empty path and bare names
   // refer to. `home_dir`: what "~" at the start of a path stands for.
   // Makes the scratch directory for the listing file; fails with the
   // program's message for the error when it cannot.
-  FileSystem(std::string current_dir, std::string home_dir);
+  FileSystem(io::Disk& disk, std::string current_dir, std::string home_dir);
   // Removes the scratch directory with whatever is left in it.
   ~FileSystem();
   FileSystem(const FileSystem&) = delete;
   FileSystem& operator=(const FileSystem&) = delete;
+
+  // The disk under these files, for whoever reads and writes them.
+  io::Disk& disk() const { return disk_; }
 
   // The host path of the file that `dos_name` names, existing or to be
   // created. Fails with "Path not found" when its directory does not exist.
@@ -123,6 +128,7 @@ class FileSystem {
   // not found".
   Place Locate(std::string_view dos_name) const;
 
+  io::Disk& disk_;
   std::string current_dir_;
   std::string home_dir_;
   std::string scratch_dir_;

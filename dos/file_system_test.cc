@@ -20,6 +20,8 @@
 namespace dos {
 namespace {
 
+io::PosixDisk disk;
+
 namespace fs = std::filesystem;
 
 class FileSystemTest : public ::testing::Test {
@@ -33,7 +35,7 @@ class FileSystemTest : public ::testing::Test {
 
   testkit::ScopedTempDir root_dir_;
   const fs::path root_{root_dir_.path()};
-  FileSystem files_{cwd(), home()};
+  FileSystem files_{disk, cwd(), home()};
 };
 
 TEST_F(FileSystemTest, HostPathFollowsDosPathRules) {
@@ -188,7 +190,7 @@ TEST(FileSystemScratchTest, ScratchDirectoryIsRemovedWithWhatIsLeftInIt) {
   testkit::ScopedTempDir root;
   std::string listing_path;
   {
-    FileSystem files(root.path(), root.path());
+    FileSystem files(disk, root.path(), root.path());
     files.WriteFile("DIRECT.DIR", "left behind");
     listing_path = files.HostPath("DIRECT.DIR");
     ASSERT_TRUE(fs::exists(listing_path));
@@ -242,12 +244,12 @@ TEST(FileSystemScratchTest, AnUnusableTmpdirGivesWayToTmp) {
   for (const std::string& tmpdir : {root / "missing", root / "a-file"}) {
     SCOPED_TRACE(tmpdir);
     const ScopedTmpdir setting(tmpdir);
-    const FileSystem files(root.path(), root.path());
+    const FileSystem files(disk, root.path(), root.path());
     EXPECT_EQ(files.HostPath("DIRECT.DIR").rfind("/tmp/placefix-listing-", 0), 0u);
   }
   // With no place at all, making the file system fails, saying where it tried.
   try {
-    MakeScratchDirectory({root / "missing", root / "a-file"});
+    MakeScratchDirectory(disk, {root / "missing", root / "a-file"});
     ADD_FAILURE() << "a scratch directory was made";
   } catch (const base::Failure& failure) {
     EXPECT_STREQ(failure.what(), "Path not found");

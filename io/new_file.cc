@@ -39,25 +39,30 @@ Permissions DefaultPermissions() {
 
 }  // namespace
 
-NewFile::NewFile(std::string final_path) : final_path_(std::move(final_path)) {
-  struct stat status;
-  if (::lstat(final_path_.c_str(), &status) == 0 && S_ISDIR(status.st_mode))
-    FailWithErrno(EISDIR, "writing", final_path_);
+NewFile::NewFile(Disk& disk, std::string final_path)
+    : disk_(disk), final_path_(std::move(final_path)) {
+  const Result<struct stat> status = disk_.LinkStatus(final_path_);
+  if (status.ok() && S_ISDIR(status.value.st_mode)) FailWithErrno(EISDIR, "writing", final_path_);
   std::mt19937 random(std::random_device{}());
+  int error_number = 0;
   for (int attempt = 0; attempt < kTemporaryNameTries; ++attempt) {
     temporary_path_ = TemporaryPathFor(final_path_, random);
-    fd_ =
-        ::open(temporary_path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd_ >= 0) return;
-    if (errno != EEXIST) break;
+    const Result<int> opened =
+        disk_.Open(temporary_path_, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (opened.ok()) {
+      fd_ = opened.value;
+      return;
+    }
+    error_number = opened.error;
+    if (error_number != EEXIST) break;
   }
   // Creating a file, a missing name is always a missing directory.
-  FailWithErrno(errno == ENOENT ? ENOTDIR : errno, "creating", final_path_);
+  FailWithErrno(error_number == ENOENT ? ENOTDIR : error_number, "creating", final_path_);
 }
 
 NewFile::~NewFile() {
-  if (fd_ >= 0) ::close(fd_);
-  if (!committed_) ::unlink(temporary_path_.c_str());
+  if (fd_ >= 0) (void)disk_.Close(fd_);
+  if (!committed_) (void)disk_.Unlink(temporary_path_);
 }
 
 void NewFile::FailWriting(int error_number) const {
@@ -68,26 +73,25 @@ void NewFile::FailWriting(int error_number) const {
 void NewFile::Write(const char* data, std::size_t size) {
   if (fd_ < 0) throw base::Failure("Bad file name or number");
   while (size > 0) {
-    const ssize_t put = ::write(fd_, data, size);
-    if (put < 0 && errno == EINTR) continue;
-    if (put < 0) FailWriting(errno);
-    if (put == 0) FailWriting(ENOSPC);
-    data += put;
-    size -= static_cast<std::size_t>(put);
-    written_ += static_cast<std::uint64_t>(put);
+    const Result<std::size_t> put = disk_.Write(fd_, data, size);
+    if (put.error == EINTR) continue;
+    if (!put.ok()) FailWriting(put.error);
+    if (put.value == 0) FailWriting(ENOSPC);
+    data += put.value;
+    size -= put.value;
+    written_ += put.value;
   }
   if (written_ - written_back_ >= kWriteBackSize) {
     // Only a request: the writing goes on meanwhile, and whatever fails
     // here the sync at the end reports.
-    ::sync_file_range(fd_, static_cast<off_t>(written_back_),
-                      static_cast<off_t>(written_ - written_back_), SYNC_FILE_RANGE_WRITE);
+    (void)disk_.StartWriteBack(fd_, written_back_, written_ - written_back_);
     written_back_ = written_;
   }
 }
 
 void NewFile::SyncData() {
   if (fd_ < 0) throw base::Failure("Bad file name or number");
-  if (::fdatasync(fd_) != 0) FailWriting(errno);
+  if (const int error_number = disk_.SyncData(fd_)) FailWriting(error_number);
 }
 
 void NewFile::Commit(const std::optional<Permissions>& permissions) {
@@ -95,29 +99,31 @@ void NewFile::Commit(const std::optional<Permissions>& permissions) {
   const Permissions wanted = permissions.value_or(DefaultPermissions());
   // The group first: changing it may clear the set-group-ID bit. A group
   // the user is not in stays the user's own.
-  if (::fchown(fd_, static_cast<uid_t>(-1), wanted.group) != 0 && errno != EPERM)
-    FailWriting(errno);
-  if (::fchmod(fd_, wanted.mode & 07777) != 0) FailWriting(errno);
-  if (::fsync(fd_) != 0) FailWriting(errno);
+  if (const int error_number = disk_.ChangeGroup(fd_, wanted.group);
+      error_number != 0 && error_number != EPERM)
+    FailWriting(error_number);
+  if (const int error_number = disk_.ChangeMode(fd_, wanted.mode & 07777))
+    FailWriting(error_number);
+  if (const int error_number = disk_.Sync(fd_)) FailWriting(error_number);
   const int fd = fd_;
   fd_ = -1;
-  if (::close(fd) != 0) FailWriting(errno);
-  if (::rename(temporary_path_.c_str(), final_path_.c_str()) != 0)
-    FailWithErrno(errno, "renaming the new file to", final_path_);
+  if (const int error_number = disk_.Close(fd)) FailWriting(error_number);
+  if (const int error_number = disk_.Rename(temporary_path_, final_path_))
+    FailWithErrno(error_number, "renaming the new file to", final_path_);
   committed_ = true;
-  SyncDirectory(DirectoryOf(final_path_));
+  SyncDirectory(disk_, DirectoryOf(final_path_));
 }
 
 void IgnoreFileSizeSignal() { std::signal(SIGXFSZ, SIG_IGN); }
 
-void SyncDirectory(const std::string& host_directory) {
-  const int fd = ::open(host_directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) FailWithErrno(errno, "syncing the directory", host_directory);
+void SyncDirectory(Disk& disk, const std::string& host_directory) {
+  const Result<int> opened = disk.Open(host_directory, O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+  if (!opened.ok()) FailWithErrno(opened.error, "syncing the directory", host_directory);
   // Some file systems cannot sync a directory; their renames are as durable
   // as they get.
-  const bool synced = ::fsync(fd) == 0 || errno == EINVAL || errno == ENOTSUP;
-  const int error_number = errno;
-  ::close(fd);
+  const int error_number = disk.Sync(opened.value);
+  const bool synced = error_number == 0 || error_number == EINVAL || error_number == ENOTSUP;
+  (void)disk.Close(opened.value);
   if (!synced) FailWithErrno(error_number, "syncing the directory", host_directory);
 }
 

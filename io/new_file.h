@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "io/disk.h"
 #include "io/host_file.h"
 
 namespace io {
@@ -22,7 +23,7 @@ class NewFile {
   // Fails, with nothing created, with "Path/File access error" when a
   // directory stands at `final_path`, "Path not found" when its directory
   // does not exist, "Permission denied", ...
-  explicit NewFile(std::string final_path);
+  NewFile(Disk& disk, std::string final_path);
   // Removes the temporary file unless Commit put it in place.
   ~NewFile();
   NewFile(const NewFile&) = delete;
@@ -46,6 +47,7 @@ class NewFile {
  private:
   void FailWriting(int error_number) const;
 
+  Disk& disk_;
   std::string final_path_;
   std::string temporary_path_;
   int fd_ = -1;
@@ -61,7 +63,7 @@ void IgnoreFileSizeSignal();
 
 // Syncs the directory `host_directory`, so that renames in it survive a
 // power cut. Fails with the program's message for the error.
-void SyncDirectory(const std::string& host_directory);
+void SyncDirectory(Disk& disk, const std::string& host_directory);
 
 }  // namespace io
 

@@ -51,50 +51,49 @@ constexpr bool IsPadding(char c) { return c == kEndOfFile || c == '\0' || c == '
 
 // The error an open of `host_path` that failed with `error_number` stands
 // for: a missing directory on the way is a missing path, not a missing file.
-int OpenError(const std::string& host_path, int error_number) {
+int OpenError(Disk& disk, const std::string& host_path, int error_number) {
   if (error_number != ENOENT) return error_number;
-  const std::string directory = DirectoryOf(host_path);
-  struct stat status;
-  const bool directory_exists = ::stat(directory.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+  const Result<struct stat> directory = disk.Status(DirectoryOf(host_path));
+  const bool directory_exists = directory.ok() && S_ISDIR(directory.value.st_mode);
   return directory_exists ? error_number : ENOTDIR;
 }
 
 // Reads up to `size` bytes of the file at `path`, retrying after a signal;
 // 0 at the end of data.
-std::size_t ReadSome(int fd, char* into, std::size_t size, const std::string& path) {
+std::size_t ReadSome(Disk& disk, int fd, char* into, std::size_t size, const std::string& path) {
   for (;;) {
-    const ssize_t got = ::read(fd, into, size);
-    if (got >= 0) return static_cast<std::size_t>(got);
-    if (errno != EINTR) FailWithErrno(errno, "reading", path);
+    const Result<std::size_t> got = disk.Read(fd, into, size);
+    if (got.ok()) return got.value;
+    if (got.error != EINTR) FailWithErrno(got.error, "reading", path);
   }
 }
 
 // The same from file offset `offset`, leaving the file's own offset alone.
-std::size_t ReadSomeAt(int fd, char* into, std::size_t size, std::uint64_t offset,
+std::size_t ReadSomeAt(Disk& disk, int fd, char* into, std::size_t size, std::uint64_t offset,
                        const std::string& path) {
   for (;;) {
-    const ssize_t got = ::pread(fd, into, size, static_cast<off_t>(offset));
-    if (got >= 0) return static_cast<std::size_t>(got);
-    if (errno != EINTR) FailWithErrno(errno, "reading", path);
+    const Result<std::size_t> got = disk.ReadAt(fd, into, size, offset);
+    if (got.ok()) return got.value;
+    if (got.error != EINTR) FailWithErrno(got.error, "reading", path);
   }
 }
 
 }  // namespace
 
-InputFile::InputFile(const std::string& host_path, std::size_t read_size)
-    : path_(host_path), read_size_(std::max(read_size, kSmallestRead)) {
+InputFile::InputFile(Disk& disk, const std::string& host_path, std::size_t read_size)
+    : disk_(disk), path_(host_path), read_size_(std::max(read_size, kSmallestRead)) {
   OpenRegularFile(host_path);
   try {
     // A block has room in front for a line kept from the block before (at
     // most kLongestText, or the first few bytes of the file); kBlock more
     // bytes behind let the search read a whole block at the end.
     reader_ = std::make_unique<ReadAhead>(
-        [this](char* into, std::size_t size) { return ReadSome(fd_, into, size, path_); },
+        [this](char* into, std::size_t size) { return ReadSome(disk_, fd_, into, size, path_); },
         read_size_, kLongestText + kWideTextStart, kBlock);
     Start();
   } catch (...) {
     reader_.reset();
-    ::close(fd_);
+    (void)disk_.Close(fd_);
     throw;
   }
 }
@@ -103,22 +102,22 @@ InputFile::InputFile(const std::string& host_path, std::size_t read_size)
 // would wait for a writer, a device might do anything. The open itself does
 // not wait, and what it opened is checked again, in case the name changed.
 void InputFile::OpenRegularFile(const std::string& host_path) {
-  struct stat status;
-  if (::stat(host_path.c_str(), &status) != 0)
-    FailWithErrno(OpenError(host_path, errno), "opening", host_path);
-  if (!S_ISREG(status.st_mode)) FailWithErrno(EISDIR, "opening", host_path);
-  fd_ = ::open(host_path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd_ < 0) FailWithErrno(OpenError(host_path, errno), "opening", host_path);
-  int error_number = 0;
-  if (::fstat(fd_, &status) != 0) {
-    error_number = errno;
-  } else if (!S_ISREG(status.st_mode)) {
+  const Result<struct stat> named = disk_.Status(host_path);
+  if (!named.ok()) FailWithErrno(OpenError(disk_, host_path, named.error), "opening", host_path);
+  if (!S_ISREG(named.value.st_mode)) FailWithErrno(EISDIR, "opening", host_path);
+  const Result<int> opened = disk_.Open(host_path, O_RDONLY | O_NONBLOCK | O_CLOEXEC, 0);
+  if (!opened.ok()) FailWithErrno(OpenError(disk_, host_path, opened.error), "opening", host_path);
+  fd_ = opened.value;
+  const Result<struct stat> open = disk_.StatusOf(fd_);
+  const struct stat& status = open.value;
+  int error_number = open.error;
+  if (error_number == 0 && !S_ISREG(status.st_mode)) {
     error_number = EISDIR;
-  } else if (::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK) != 0) {
-    error_number = errno;
+  } else if (error_number == 0) {
+    error_number = disk_.MakeBlocking(fd_);
   }
   if (error_number != 0) {
-    ::close(fd_);
+    (void)disk_.Close(fd_);
     FailWithErrno(error_number, "opening", host_path);
   }
   identity_ = FileIdentity{status.st_dev, status.st_ino};
@@ -139,7 +138,7 @@ void InputFile::Start() {
 
 InputFile::~InputFile() {
   reader_.reset();  // before the file it reads is closed
-  if (fd_ >= 0) ::close(fd_);
+  if (fd_ >= 0) (void)disk_.Close(fd_);
 }
 
 // Takes in the next block that the reader has read. The line being read,
@@ -209,7 +208,7 @@ bool InputFile::OnlyPaddingFollows() {
 bool InputFile::OnlyPaddingInFileFrom(std::uint64_t offset) {
   char ahead[4096];
   constexpr std::uint64_t kBetweenCalls = std::uint64_t{1} << 20;
-  for (std::size_t got; (got = ReadSomeAt(fd_, ahead, sizeof ahead, offset, path_)) > 0;
+  for (std::size_t got; (got = ReadSomeAt(disk_, fd_, ahead, sizeof ahead, offset, path_)) > 0;
        offset += got) {
     if (while_reading_ && offset % kBetweenCalls < got) while_reading_();
     for (std::size_t i = 0; i < got; ++i) {
@@ -277,7 +276,7 @@ void InputFile::Close() {
   reader_.reset();
   const int fd = fd_;
   fd_ = -1;
-  if (::close(fd) != 0) FailWithErrno(errno);
+  if (const int error_number = disk_.Close(fd)) FailWithErrno(error_number);
 }
 
 void InputFile::CheckOpen() const {
@@ -286,8 +285,8 @@ void InputFile::CheckOpen() const {
 
 void InputFile::FailClosed() { throw base::Failure(kClosedFile); }
 
-OutputFile::OutputFile(const std::string& host_path, std::size_t buffer_size)
-    : file_(std::make_unique<NewFile>(host_path)),
+OutputFile::OutputFile(Disk& disk, const std::string& host_path, std::size_t buffer_size)
+    : file_(std::make_unique<NewFile>(disk, host_path)),
       capacity_(std::max<std::size_t>(buffer_size, 1)),
       writer_(std::make_unique<WriteBehind>(*file_, capacity_ + 2)),
       buffer_(writer_->FreeBuffer(nullptr)) {}

@@ -16,6 +16,7 @@
 
 #include "io/background_io.h"
 #include "io/byte_masks.h"
+#include "io/disk.h"
 #include "io/host_file.h"
 #include "io/line_blocks.h"
 #include "io/new_file.h"
@@ -53,7 +54,7 @@ class InputFile {
   // and UTF-32 text, marked or not ("File is UTF-16 text, not supported"):
   // its NUL bytes would be dropped. `read_size` (at least 4) is how many
   // bytes each read of the file asks for.
-  explicit InputFile(const std::string& host_path, std::size_t read_size = kReadSize);
+  InputFile(Disk& disk, const std::string& host_path, std::size_t read_size = kReadSize);
   ~InputFile();
   InputFile(const InputFile&) = delete;
   InputFile& operator=(const InputFile&) = delete;
@@ -152,6 +153,7 @@ class InputFile {
   void CheckOpen() const;
   [[noreturn]] static void FailClosed();
 
+  Disk& disk_;
   std::string path_;  // for messages
   int fd_ = -1;
   std::size_t read_size_;
@@ -197,7 +199,7 @@ class OutputFile {
   // "Path/File access error" (a directory at `host_path`), ...
   // `buffer_size` (at least 1) is how many bytes are gathered before each
   // write.
-  explicit OutputFile(const std::string& host_path, std::size_t buffer_size = kBufferSize);
+  OutputFile(Disk& disk, const std::string& host_path, std::size_t buffer_size = kBufferSize);
   // Removes the unfinished file without flushing what is still buffered.
   ~OutputFile();
   OutputFile(const OutputFile&) = delete;

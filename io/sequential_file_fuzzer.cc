@@ -17,6 +17,8 @@
 
 namespace {
 
+io::PosixDisk disk;
+
 void Require(bool holds, const char* what) {
   if (holds) return;
   std::fprintf(stderr, "%s\n", what);
@@ -98,7 +100,7 @@ Reading ReadAtOnce(std::string_view contents) {
 Reading ReadByLines(const std::string& path, std::size_t read_size) {
   Reading reading;
   try {
-    io::InputFile file(path, read_size);
+    io::InputFile file(disk, path, read_size);
     while (!file.AtEnd()) {
       const std::string_view line = file.ReadLineView();
       Require(line.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos,

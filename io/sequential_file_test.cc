@@ -19,12 +19,14 @@
 namespace io {
 namespace {
 
+io::PosixDisk disk;
+
 using namespace std::string_literals;
 
 // Every line of the file at `path`, read with reads of `buffer_size` bytes.
 std::vector<std::string> ReadAllLines(const std::string& path, std::size_t buffer_size,
                                       std::string* first_line_end = nullptr) {
-  InputFile file(path, buffer_size);
+  InputFile file(disk, path, buffer_size);
   std::vector<std::string> lines;
   while (!file.AtEnd()) lines.push_back(file.ReadLine());
   if (first_line_end != nullptr) *first_line_end = std::string(file.first_line_end());
@@ -143,7 +145,7 @@ TEST(InputFileTest, LinesOfEveryCase) {
 TEST(InputFileTest, ReadingPastTheEndFails) {
   testkit::ScopedTempDir dir;
   testkit::WriteFile(dir / "in.ged", "only\r\n");
-  InputFile file(dir / "in.ged");
+  InputFile file(disk, dir / "in.ged");
   EXPECT_FALSE(file.AtEnd());
   EXPECT_EQ(file.ReadLine(), "only");
   EXPECT_TRUE(file.AtEnd());
@@ -162,7 +164,7 @@ TEST(InputFileTest, LongestLineIsHeldOneMoreIsOutOfStringSpace) {
     EXPECT_EQ(ReadAllLines(dir / "in.ged", buffer_size),
               (std::vector<std::string>{longest, longest.substr(1) + "y"}));
     testkit::WriteFile(dir / "in.ged", "short\r\n" + longest + "y\r\nz");
-    InputFile file(dir / "in.ged", buffer_size);
+    InputFile file(disk, dir / "in.ged", buffer_size);
     EXPECT_EQ(file.ReadLine(), "short");
     EXPECT_EQ(testkit::FailureOf([&] { file.ReadLine(); }), "Out of string space");
   }
@@ -218,7 +220,7 @@ TEST(InputFileTest, WideEncodingsAreRefusedOnOpening) {
     for (const std::size_t buffer_size : kBufferSizes) {
       SCOPED_TRACE(std::string(c.why) + ", buffer " + std::to_string(buffer_size));
       testkit::WriteFile(dir / "in.ged", c.start);
-      EXPECT_EQ(testkit::FailureOf([&] { InputFile file(dir / "in.ged", buffer_size); }),
+      EXPECT_EQ(testkit::FailureOf([&] { InputFile file(disk, dir / "in.ged", buffer_size); }),
                 c.message);
     }
   }
@@ -243,9 +245,9 @@ TEST(InputFileTest, OpenErrors) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
-    EXPECT_EQ(testkit::FailureOf([&] { InputFile file(c.path); }), c.message);
+    EXPECT_EQ(testkit::FailureOf([&] { InputFile file(disk, c.path); }), c.message);
   }
-  EXPECT_EQ(FailureOfUnprivileged([&] { InputFile file(dir / "locked.ged"); }),
+  EXPECT_EQ(FailureOfUnprivileged([&] { InputFile file(disk, dir / "locked.ged"); }),
             "Permission denied");
 }
 
@@ -259,7 +261,7 @@ TEST(OutputFileTest, WritesEachLineWithTheLineEndAndReplacesAnOldFile) {
       SCOPED_TRACE(buffer_size);
       testkit::WriteFile(dir / "out.mod",
                          "an older and longer file that must disappear entirely\r\n");
-      OutputFile file(dir / "out.mod", buffer_size);
+      OutputFile file(disk, dir / "out.mod", buffer_size);
       file.set_line_end(line_end);
       file.WriteLine("0 HEAD");
       file.WriteLine("");
@@ -273,7 +275,7 @@ TEST(OutputFileTest, WritesEachLineWithTheLineEndAndReplacesAnOldFile) {
 
 TEST(OutputFileTest, CrLfUnlessToldOtherwise) {
   testkit::ScopedTempDir dir;
-  OutputFile file(dir / "out.mod");
+  OutputFile file(disk, dir / "out.mod");
   file.WriteLine("a");
   EXPECT_EQ(testkit::FailureOf([&] { file.set_line_end("\r\r"); }), "Illegal function call");
   file.WriteLine("b");
@@ -287,10 +289,11 @@ TEST(OutputFileTest, OpenErrors) {
   ::mkdir((dir / "sub").c_str(), 0755);
   ::mkdir((dir / "locked").c_str(), 0555);
   ::chmod(dir.path().c_str(), 0755);
-  EXPECT_EQ(testkit::FailureOf([&] { OutputFile file(dir / "no-such-dir/out.mod"); }),
+  EXPECT_EQ(testkit::FailureOf([&] { OutputFile file(disk, dir / "no-such-dir/out.mod"); }),
             "Path not found");
-  EXPECT_EQ(testkit::FailureOf([&] { OutputFile file(dir / "sub"); }), "Path/File access error");
-  EXPECT_EQ(FailureOfUnprivileged([&] { OutputFile file(dir / "locked/out.mod"); }),
+  EXPECT_EQ(testkit::FailureOf([&] { OutputFile file(disk, dir / "sub"); }),
+            "Path/File access error");
+  EXPECT_EQ(FailureOfUnprivileged([&] { OutputFile file(disk, dir / "locked/out.mod"); }),
             "Permission denied");
 }
 
@@ -313,14 +316,14 @@ TEST(OutputFileTest, AFullDiskFailsTheWriteThatMeetsItAndLeavesNoFile) {
   // at the latest on Close.
   EXPECT_EQ(FailureUnderFileSizeLimit(4,
                                       [&] {
-                                        OutputFile file(dir / "out.mod");
+                                        OutputFile file(disk, dir / "out.mod");
                                         file.WriteLine("0 HEAD");
                                         file.Close();
                                       }),
             "Disk full");
   EXPECT_EQ(FailureUnderFileSizeLimit(4,
                                       [&] {
-                                        OutputFile file(dir / "out.mod", 8);
+                                        OutputFile file(disk, dir / "out.mod", 8);
                                         file.WriteLine("0 HEAD with a line longer than the buffer");
                                       }),
             "Disk full");
@@ -331,7 +334,7 @@ TEST(OutputFileTest, TheFileTakesItsNameOnlyOnClose) {
   testkit::ScopedTempDir dir;
   testkit::WriteFile(dir / "out.mod", "earlier");
   {
-    OutputFile file(dir / "out.mod");
+    OutputFile file(disk, dir / "out.mod");
     file.WriteLine("new");
     EXPECT_EQ(testkit::ReadFile(dir / "out.mod"), "earlier");
   }
@@ -343,9 +346,9 @@ TEST(OutputFileTest, TheFileTakesItsNameOnlyOnClose) {
 TEST(OutputFileTest, PermissionsAreTheGivenOnesOrThoseOfANewFile) {
   testkit::ScopedTempDir dir;
   const mode_t mask = ::umask(022);
-  OutputFile plain(dir / "plain.mod");
+  OutputFile plain(disk, dir / "plain.mod");
   plain.Close();
-  OutputFile given(dir / "given.mod");
+  OutputFile given(disk, dir / "given.mod");
   given.set_permissions(Permissions{0640, 54321});
   given.Close();
   ::umask(mask);
@@ -364,9 +367,10 @@ TEST(InputFileTest, SpecialFilesAreNeverOpened) {
   testkit::ScopedTempDir dir;
   ASSERT_EQ(::mkfifo((dir / "fifo.ged").c_str(), 0644), 0);
   // Opening the FIFO for reading would wait for a writer for ever.
-  EXPECT_EQ(testkit::FailureOf([&] { InputFile file(dir / "fifo.ged"); }),
+  EXPECT_EQ(testkit::FailureOf([&] { InputFile file(disk, dir / "fifo.ged"); }),
             "Path/File access error");
-  EXPECT_EQ(testkit::FailureOf([&] { InputFile file("/dev/null"); }), "Path/File access error");
+  EXPECT_EQ(testkit::FailureOf([&] { InputFile file(disk, "/dev/null"); }),
+            "Path/File access error");
 }
 
 TEST(InputFileTest, KnowsWhichFileItOpenedAndItsPermissions) {
@@ -375,7 +379,7 @@ TEST(InputFileTest, KnowsWhichFileItOpenedAndItsPermissions) {
   ::chmod((dir / "in.ged").c_str(), 0600);
   struct stat status;
   ASSERT_EQ(::stat((dir / "in.ged").c_str(), &status), 0);
-  InputFile file(dir / "in.ged");
+  InputFile file(disk, dir / "in.ged");
   EXPECT_EQ(file.identity(), (FileIdentity{status.st_dev, status.st_ino}));
   EXPECT_EQ(file.permissions(), (Permissions{0600, status.st_gid}));
 }

@@ -16,6 +16,8 @@
 namespace naming {
 namespace {
 
+io::PosixDisk disk;
+
 using testkit::FileExists;
 using testkit::ReadFile;
 using testkit::WriteFile;
@@ -73,7 +75,7 @@ class ResultNamingTest : public ::testing::Test {
   testkit::ScriptedTerminal terminal_;
   testkit::FixedClock clock_{"12-22-2026", "10:00:00"};
   console::Console console_{terminal_, clock_};
-  dos::FileSystem files_{dir_.path(), dir_.path()};
+  dos::FileSystem files_{disk, dir_.path(), dir_.path()};
   io::HostFile chosen_{dir_.path(), "FAMILY.GED", std::nullopt};
   // What turned kOriginal into kConverted.
   conversion::RunSummary changes_{3, 1, 0, {{2, "2 PLAC London", "2 PLAC ,,,London"}}};

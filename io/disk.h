@@ -1,0 +1,124 @@
+// The calls the program makes to the file system, behind one small interface
+// that whatever works on files is given: PosixDisk over the real system
+// calls, and in tests a disk that fails or stops at a chosen call. Each call
+// is one system call as the system makes it: it retries nothing (EINTR comes
+// back like any other error) and reports errors as errno values, which the
+// caller turns into the program's message (io/file_error.h).
+#ifndef PLACEFIX_IO_DISK_H_
+#define PLACEFIX_IO_DISK_H_
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace io {
+
+// What a call that gives a value gives back: the value when `error` is 0,
+// else the errno value the call failed with.
+template <typename T>
+struct [[nodiscard]] Result {
+  T value{};
+  int error = 0;
+  bool ok() const { return error == 0; }
+};
+
+class Disk {
+ public:
+  virtual ~Disk() = default;
+
+  // Files. The open descriptor, with open(2)'s `flags` and `mode`.
+  virtual Result<int> Open(const std::string& path, int flags, mode_t mode) = 0;
+  // Bytes read into `into`, at most `size`; 0 at the end of data.
+  virtual Result<std::size_t> Read(int fd, char* into, std::size_t size) = 0;
+  // The same from `offset`, leaving the descriptor's own offset alone.
+  virtual Result<std::size_t> ReadAt(int fd, char* into, std::size_t size,
+                                     std::uint64_t offset) = 0;
+  // Bytes of `data` written, at most `size`.
+  virtual Result<std::size_t> Write(int fd, const char* data, std::size_t size) = 0;
+  // Asks the system to start writing `size` bytes from `offset` to the disk
+  // (sync_file_range), without waiting.
+  virtual int StartWriteBack(int fd, std::uint64_t offset, std::uint64_t size) = 0;
+  // Waits until the data of the file is on disk (fdatasync).
+  virtual int SyncData(int fd) = 0;
+  // Waits until the file, data and metadata, is on disk (fsync).
+  virtual int Sync(int fd) = 0;
+  virtual int Close(int fd) = 0;
+  // Takes O_NONBLOCK off the open file.
+  virtual int MakeBlocking(int fd) = 0;
+  // Takes or lets go of an advisory lock (flock(2)'s `operation`).
+  virtual int Lock(int fd, int operation) = 0;
+
+  // What a file is. Status follows symbolic links, LinkStatus does not.
+  virtual Result<struct stat> Status(const std::string& path) = 0;
+  virtual Result<struct stat> LinkStatus(const std::string& path) = 0;
+  virtual Result<struct stat> StatusOf(int fd) = 0;
+  // The group (fchown with the owner kept) and the permission bits of an
+  // open file.
+  virtual int ChangeGroup(int fd, gid_t group) = 0;
+  virtual int ChangeMode(int fd, mode_t mode) = 0;
+  // The extended attributes of an open file (ACLs among them): their names,
+  // the value of one, and setting one.
+  virtual Result<std::vector<std::string>> AttributeNames(int fd) = 0;
+  virtual Result<std::string> Attribute(int fd, const std::string& name) = 0;
+  virtual int SetAttribute(int fd, const std::string& name, const std::string& value) = 0;
+
+  // Names. Rename replaces whatever stands at `to`; RenameNoReplace fails
+  // with EEXIST when something does (EINVAL, ENOSYS or ENOTSUP where the
+  // file system cannot tell); Exchange swaps the two names in one step.
+  virtual int Rename(const std::string& from, const std::string& to) = 0;
+  virtual int RenameNoReplace(const std::string& from, const std::string& to) = 0;
+  virtual int Exchange(const std::string& one, const std::string& other) = 0;
+  // A further name `to` for the file at `from` (link(2)).
+  virtual int Link(const std::string& from, const std::string& to) = 0;
+  // A name `to` for the open file `fd`, such as one opened with O_TMPFILE
+  // (linkat with AT_EMPTY_PATH).
+  virtual int LinkOpenFile(int fd, const std::string& to) = 0;
+  virtual int Unlink(const std::string& path) = 0;
+
+  // Directories. The names in `path`, "." and ".." left out, in the order
+  // the system gives them.
+  virtual Result<std::vector<std::string>> ListDirectory(const std::string& path) = 0;
+  // A new private directory from `pattern`, which ends in "XXXXXX" (mkdtemp).
+  virtual Result<std::string> MakeTemporaryDirectory(const std::string& pattern) = 0;
+  virtual int RemoveDirectory(const std::string& path) = 0;
+};
+
+// The real file system.
+class PosixDisk final : public Disk {
+ public:
+  Result<int> Open(const std::string& path, int flags, mode_t mode) override;
+  Result<std::size_t> Read(int fd, char* into, std::size_t size) override;
+  Result<std::size_t> ReadAt(int fd, char* into, std::size_t size, std::uint64_t offset) override;
+  Result<std::size_t> Write(int fd, const char* data, std::size_t size) override;
+  int StartWriteBack(int fd, std::uint64_t offset, std::uint64_t size) override;
+  int SyncData(int fd) override;
+  int Sync(int fd) override;
+  int Close(int fd) override;
+  int MakeBlocking(int fd) override;
+  int Lock(int fd, int operation) override;
+  Result<struct stat> Status(const std::string& path) override;
+  Result<struct stat> LinkStatus(const std::string& path) override;
+  Result<struct stat> StatusOf(int fd) override;
+  int ChangeGroup(int fd, gid_t group) override;
+  int ChangeMode(int fd, mode_t mode) override;
+  Result<std::vector<std::string>> AttributeNames(int fd) override;
+  Result<std::string> Attribute(int fd, const std::string& name) override;
+  int SetAttribute(int fd, const std::string& name, const std::string& value) override;
+  int Rename(const std::string& from, const std::string& to) override;
+  int RenameNoReplace(const std::string& from, const std::string& to) override;
+  int Exchange(const std::string& one, const std::string& other) override;
+  int Link(const std::string& from, const std::string& to) override;
+  int LinkOpenFile(int fd, const std::string& to) override;
+  int Unlink(const std::string& path) override;
+  Result<std::vector<std::string>> ListDirectory(const std::string& path) override;
+  Result<std::string> MakeTemporaryDirectory(const std::string& pattern) override;
+  int RemoveDirectory(const std::string& path) override;
+};
+
+}  // namespace io
+
+#endif  // PLACEFIX_IO_DISK_H_
