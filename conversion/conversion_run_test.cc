@@ -8,7 +8,9 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -19,6 +21,7 @@
 #include "base/failure.h"
 #include "io/new_file.h"
 #include "testkit/checks.h"
+#include "testkit/faulty_disk.h"
 #include "testkit/files.h"
 #include "testkit/process.h"
 
@@ -494,6 +497,124 @@ TEST(ConversionRunTest, AnEndBetweenLinesLeavesTheInputUntouched) {
   EXPECT_EQ(testkit::ReadFile(dir / "FAMILY.ged"), family);
   // The unfinished copy is gone.
   EXPECT_EQ(testkit::NamesIn(dir.path()), std::vector<std::string>{"FAMILY.ged"});
+}
+
+// A run over a faulty disk, on IN.ged beside an earlier IN.mod, in reads
+// and writes small enough that the file takes several of each.
+struct FaultyRun {
+  testkit::ScopedTempDir dir;
+  io::PosixDisk real;
+  testkit::FaultyDisk faulty{real};
+  std::string family = LargeFamily(300);
+  std::string in = dir / "IN.ged";
+  std::string out = dir / "IN.mod";
+
+  FaultyRun() {
+    testkit::WriteFile(in, family);
+    testkit::WriteFile(out, "earlier copy");
+  }
+  void Run() {
+    RunTuning tuning;
+    tuning.read_size = tuning.write_size = 4096;
+    RunConversion(
+        faulty, kAddAndSplit, in, out, [] {}, std::nullopt, tuning);
+  }
+  // The copy a run that nothing stops writes.
+  static std::string WholeCopy() {
+    FaultyRun run;
+    run.Run();
+    return ReadFile(run.out);
+  }
+};
+
+TEST(ConversionRunTest, AFailedCallOfAnyKindNamesWhatFailedAndLosesNothing) {
+  using testkit::DiskCall;
+  const std::string whole_copy = FaultyRun::WholeCopy();
+  const struct {
+    DiskCall call;
+    int nth;
+    int error_number;
+    const char* message;  // "" when the run finishes
+    const char* doing;    // the operation, then the file: "IN.ged", "IN.mod" or "dir"
+    bool copy_in_place;   // the failure comes once the copy has its name
+  } cases[] = {
+      {DiskCall::kOpen, 1, EACCES, "Permission denied", "opening IN.ged", false},
+      {DiskCall::kMakeBlocking, 1, EBADF, "Device I/O error", "opening IN.ged", false},
+      {DiskCall::kRead, 1, EIO, "Device I/O error", "reading IN.ged", false},
+      {DiskCall::kRead, 2, EIO, "Device I/O error", "reading IN.ged", false},
+      {DiskCall::kRead, 2, EINTR, "", "", true},  // retried
+      {DiskCall::kOpen, 2, EMFILE, "Too many files", "creating IN.mod", false},
+      {DiskCall::kWrite, 1, ENOSPC, "Disk full", "writing IN.mod", false},
+      {DiskCall::kWrite, 3, EDQUOT, "Disk full", "writing IN.mod", false},
+      {DiskCall::kWrite, 2, EINTR, "", "", true},  // retried
+      {DiskCall::kSyncData, 1, EIO, "Device I/O error", "writing IN.mod", false},
+      {DiskCall::kChangeGroup, 1, EPERM, "", "", true},  // a group the user is not in
+      {DiskCall::kChangeGroup, 1, EIO, "Device I/O error", "writing IN.mod", false},
+      {DiskCall::kChangeMode, 1, EROFS, "Permission denied", "writing IN.mod", false},
+      {DiskCall::kSync, 1, EIO, "Device I/O error", "writing IN.mod", false},
+      {DiskCall::kClose, 2, EIO, "Device I/O error", "writing IN.mod", false},
+      {DiskCall::kRename, 1, ENOSPC, "Disk full", "renaming the new file to IN.mod", false},
+      {DiskCall::kOpen, 3, EACCES, "Permission denied", "syncing the directory dir", true},
+      {DiskCall::kSync, 2, EIO, "Device I/O error", "syncing the directory dir", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(testkit::NameOf(c.call)) + " " + std::to_string(c.nth) + " " +
+                 std::to_string(c.error_number));
+    FaultyRun run;
+    run.faulty.FailAt(c.call, c.nth, c.error_number);
+    std::string message, doing;
+    try {
+      run.Run();
+    } catch (const base::Failure& failure) {
+      message = failure.what();
+      doing = failure.doing();
+    }
+    EXPECT_EQ(message, c.message);
+    std::string want_doing = c.doing;
+    for (const auto& [name, path] : {std::pair{"IN.ged", run.in}, std::pair{"IN.mod", run.out},
+                                     std::pair{"dir", run.dir.path()}}) {
+      if (want_doing.ends_with(name))
+        want_doing.replace(want_doing.size() - std::strlen(name), std::strlen(name), path);
+    }
+    EXPECT_EQ(doing, want_doing);
+    EXPECT_EQ(testkit::NamesIn(run.dir.path()), (std::vector<std::string>{"IN.ged", "IN.mod"}));
+    EXPECT_EQ(ReadFile(run.in), run.family);
+    EXPECT_EQ(ReadFile(run.out), c.copy_in_place ? whole_copy : "earlier copy");
+  }
+}
+
+TEST(ConversionRunTest, AStopAtAnyCallLeavesTheOriginalAndAWholeCopyOrTheEarlierOne) {
+  using testkit::DiskCall;
+  const std::string whole_copy = FaultyRun::WholeCopy();
+  FaultyRun counted;
+  counted.Run();
+  for (std::size_t kind = 0; kind < testkit::kDiskCalls; ++kind) {
+    const auto call = static_cast<DiskCall>(kind);
+    for (std::int64_t nth = 1; nth <= counted.faulty.calls(call); ++nth) {
+      SCOPED_TRACE(std::string(testkit::NameOf(call)) + " " + std::to_string(nth));
+      FaultyRun run;
+      run.faulty.StopAt(call, nth);
+      bool ended = false;
+      try {
+        run.Run();
+      } catch (const testkit::DiskStopped&) {
+        ended = true;
+      } catch (const base::Failure&) {
+        ended = true;  // another thread ran into the stopped disk first
+      }
+      EXPECT_TRUE(ended);
+      EXPECT_TRUE(run.faulty.stopped());
+      EXPECT_EQ(ReadFile(run.in), run.family);
+      const std::string copy = ReadFile(run.out);
+      EXPECT_TRUE(copy == "earlier copy" || copy == whole_copy) << copy.substr(0, 40);
+      // Anything else is the hidden unfinished copy, a part of the whole.
+      for (const std::string& name : testkit::NamesIn(run.dir.path())) {
+        if (name == "IN.ged" || name == "IN.mod") continue;
+        EXPECT_TRUE(name.starts_with(".IN.mod.")) << name;
+        EXPECT_TRUE(whole_copy.starts_with(ReadFile(run.dir / name))) << name;
+      }
+    }
+  }
 }
 
 // How a run ended: the copy, or the failure; and its summary.

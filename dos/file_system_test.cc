@@ -4,17 +4,20 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "base/failure.h"
 #include "testkit/checks.h"
+#include "testkit/faulty_disk.h"
 #include "testkit/files.h"
 
 namespace dos {
@@ -293,6 +296,44 @@ TEST_F(FileSystemTest, HostRenamesNeverReplaceAndFollowTheListedFile) {
   EXPECT_EQ(testkit::ReadFile(cwd() / "Smith Family.mod"), "original");
   EXPECT_EQ(testkit::NamesIn(cwd()),
             (std::vector<std::string>{"Smith Family.mod", "other.ged", "smith family.OLD"}));
+}
+
+// Where the file system cannot rename without replacing, a hard link and
+// a delete stand in; each step that fails leaves both names as they were.
+TEST(FileSystemFaultTest, TheLinkAndDeleteFallbackNeverReplacesOrLoses) {
+  using testkit::DiskCall;
+  const struct {
+    DiskCall call;  // fails after the rename without replacing, with EINVAL
+    int error_number;
+    std::string outcome;
+    std::vector<std::string> names;
+  } cases[] = {
+      {DiskCall::kRenameNoReplace, EINVAL, "done", {"FAMILY.OLD"}},
+      {DiskCall::kLink, EEXIST, "refused: A file named FAMILY.OLD already exists.", {"FAMILY.GED"}},
+      {DiskCall::kLink,
+       EPERM,
+       "refused: The file system refused the rename: Permission denied.",
+       {"FAMILY.GED"}},
+      {DiskCall::kUnlink,
+       EIO,
+       "refused: The file system refused the rename: Device I/O error.",
+       {"FAMILY.GED"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testkit::NameOf(c.call));
+    testkit::ScopedTempDir dir;
+    testkit::WriteFile(dir / "FAMILY.GED", "original");
+    io::PosixDisk real;
+    testkit::FaultyDisk faulty(real);
+    const FileSystem files(faulty, dir.path(), dir.path());
+    faulty.FailAt(DiskCall::kRenameNoReplace, 1, EINVAL);
+    if (c.call != DiskCall::kRenameNoReplace) faulty.FailAt(c.call, 1, c.error_number);
+    std::ostringstream outcome;
+    outcome << files.Rename("FAMILY.GED", "FAMILY.OLD");
+    EXPECT_EQ(outcome.str(), c.outcome);
+    EXPECT_EQ(testkit::NamesIn(dir.path()), c.names);
+    EXPECT_EQ(testkit::ReadFile(dir / c.names[0]), "original");
+  }
 }
 
 }  // namespace
