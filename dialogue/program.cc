@@ -70,13 +70,15 @@ void Program::PrintAt(int row, int column, std::string_view text) {
 
 void Program::Exit() { throw base::ProgramEnd(0); }
 
-screens::Heading Program::heading() const { return {settings_.title, settings_.marker}; }
+screens::Heading Program::heading() const {
+  return {settings_.title, settings_.finished ? kFinishMarker : kRunningMarker};
+}
 
 void Program::DrawScreenFrame() { screens::DrawFrame(console_, heading()); }
 
 void Program::Run() {
   ShowIntroduction();
-  while (settings_.marker == kRunningMarker) RunPass();
+  while (!settings_.finished) RunPass();
   Exit();
 }
 
@@ -85,15 +87,14 @@ void Program::ShowIntroduction() {
   for (const auto& [row, text] : kIntroduction) PrintAt(row, 6, text);
   PrintAt(20, 3, kDistributionNotice[0]);
   PrintAt(21, 3, kDistributionNotice[1]);
-  settings_.yes_no = screens::AskKey(console_, 17, 38, "Y", "N");
-  if (settings_.yes_no == "N") Exit();
+  if (!screens::AskYesOrNo(console_, 17, 38)) Exit();
 }
 
 void Program::AskMode() {
   PrintAt(4, 6, "Do you want to ADD or DELETE leading commas in place lines");
   PrintAt(5, 6, "of the GEDCOM file? (A/D)");
-  settings_.mode = screens::AskKey(console_, 5, 36, "A", "D");
-  const bool add = settings_.mode == "A";
+  const bool add = screens::AskKey(console_, 5, 36, "A", "D") == "A";
+  settings_.run.mode = add ? conversion::Mode::kInsertCommas : conversion::Mode::kDeleteCommas;
   // The word covers the echoed letter; the new title shows from the next
   // frame on.
   PrintAt(5, 36, add ? "ADD" : "DELETE");
@@ -102,7 +103,7 @@ void Program::AskMode() {
 
 void Program::AskSplit() {
   for (const auto& [row, text] : kSplitQuestion) PrintAt(row, 6, text);
-  settings_.split = screens::AskKey(console_, 8, 66, "Y", "N");
+  settings_.run.split = screens::AskYesOrNo(console_, 8, 66);
 }
 
 void Program::AskPath() {
@@ -141,18 +142,14 @@ io::HostFile ChosenFile(const chooser::FileTable& table, const dos::FileSystem& 
 
 void Program::ConvertChosenFile() {
   chosen_ = ChosenFile(table_, files_, settings_.path);
-  const conversion::RunSettings run{
-      settings_.mode == "A" ? conversion::Mode::kInsertCommas : conversion::Mode::kDeleteCommas,
-      settings_.split == "Y"};
   changes_ = conversion::RunConversion(
-      files_.disk(), run, chosen_.Path(), chosen_.PathOf(dos::CopyName(chosen_.name)),
+      files_.disk(), settings_.run, chosen_.Path(), chosen_.PathOf(dos::CopyName(chosen_.name)),
       [this] { console_.CheckPendingExit(); }, chosen_.identity);
 }
 
 void Program::NameTheResult() {
-  settings_.yes_no =
-      naming::NameResult(console_, heading(), files_, chosen_, ChosenName(table_), changes_);
-  if (settings_.yes_no == "N") settings_.marker = kFinishMarker;
+  settings_.finished =
+      !naming::NameResult(console_, heading(), files_, chosen_, ChosenName(table_), changes_);
 }
 
 void Program::RunPass() {

@@ -136,8 +136,8 @@ TEST_F(ProgramTest, QuestionScreenEchoesAnswersAndEndsOnExitKeyAfterThePath) {
   EXPECT_EQ(typing.TrimmedText(15, 6), "Please enter the path where the GEDCOM file is found");
   EXPECT_EQ(typing.TextAt(16, 6, 16), "e.g. C:\\PAF\\DATA");
   EXPECT_EQ(typing.TextAt(16, 28, 8), " C:\\PAF ");
-  EXPECT_EQ(program_.settings().mode, "A");
-  EXPECT_EQ(program_.settings().split, "Y");
+  EXPECT_EQ(program_.settings().run.mode, conversion::Mode::kInsertCommas);
+  EXPECT_TRUE(program_.settings().run.split);
   EXPECT_TRUE(terminal_.script_done());
 }
 

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "conversion/run_summary.h"
+
 namespace dialogue {
 
 inline constexpr char kStartTitle[] = "Insert/Delete Commas in Place Lines of GEDCOM File";
@@ -14,12 +16,11 @@ inline constexpr char kFinishMarker[] = "finish";
 
 struct SessionSettings {
   std::string title = kStartTitle;
-  // The question cycle runs while this holds kRunningMarker.
-  std::string marker = kRunningMarker;
-  std::string mode;    // "A" (ADD) or "D" (DELETE)
-  std::string split;   // "Y" to split long place names first, or "N"
-  std::string path;    // "" (current directory) or ending in "\" or "/"
-  std::string yes_no;  // answer of the continue and process-another questions
+  // The question cycle runs until the user wants no further file; the
+  // heading then shows kFinishMarker in place of kRunningMarker.
+  bool finished = false;
+  conversion::RunSettings run;  // ADD or DELETE, and whether to split first
+  std::string path;             // "" (current directory) or ending in "\" or "/"
 };
 
 }  // namespace dialogue

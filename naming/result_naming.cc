@@ -120,14 +120,13 @@ void AskRenameQuestion(console::Console& console, const io::HostFile& chosen, st
   ShowChanges(console, changes);
 }
 
-std::string AskAnotherFile(console::Console& console, int row) {
+bool AskAnotherFile(console::Console& console, int row) {
   PrintAt(console, row, kAnotherFileQuestion);
-  return screens::AskKey(console, row, 58, "Y", "N");
+  return screens::AskYesOrNo(console, row, 58);
 }
 
-std::string KeepTheName(console::Console& console, const screens::Heading& heading,
-                        const dos::FileSystem& files, const io::HostFile& chosen,
-                        std::string_view name) {
+bool KeepTheName(console::Console& console, const screens::Heading& heading,
+                 const dos::FileSystem& files, const io::HostFile& chosen, std::string_view name) {
   const std::string stem(name);
   const base::Outcome original = files.RenameHostFile(
       chosen.directory, chosen.name, dos::KeptOriginalName(chosen.name), chosen.identity);
@@ -162,14 +161,13 @@ base::Outcome RenameCopy(const dos::FileSystem& files, const io::HostFile& chose
   return files.RenameHostFile(chosen.directory, dos::CopyName(chosen.name), target, std::nullopt);
 }
 
-std::string GiveNewName(console::Console& console, const screens::Heading& heading,
-                        const dos::FileSystem& files, const io::HostFile& chosen,
-                        std::string_view name, std::string_view answer) {
+bool GiveNewName(console::Console& console, const screens::Heading& heading,
+                 const dos::FileSystem& files, const io::HostFile& chosen, std::string_view name) {
   const std::string stem(name);
   screens::DrawFrame(console, heading);
   PrintAt(console, 4, "Do you want to rename the converted file? (Y/N)");
   console.Locate(4, 55);
-  console.PrintLine(answer);
+  console.PrintLine("Y");  // the answer that led here
   PrintAt(console, 8, "Please enter the name you wish to use for the modified file");
   console.Locate(9, kTextColumn);
   const std::string new_name = base::RemoveTrailingBlanks(NormaliseNewName(console.LineEntry()));
@@ -194,14 +192,14 @@ std::string NormaliseNewName(std::string_view typed) {
   return name;
 }
 
-std::string NameResult(console::Console& console, const screens::Heading& heading,
-                       const dos::FileSystem& files, const io::HostFile& chosen,
-                       std::string_view name, const conversion::RunSummary& changes) {
+bool NameResult(console::Console& console, const screens::Heading& heading,
+                const dos::FileSystem& files, const io::HostFile& chosen, std::string_view name,
+                const conversion::RunSummary& changes) {
   screens::DrawFrame(console, heading);
   AskRenameQuestion(console, chosen, name, changes);
-  const std::string answer = screens::AskKey(console, 4, 55, "Y", "N");
-  if (answer == "N") return KeepTheName(console, heading, files, chosen, name);
-  return GiveNewName(console, heading, files, chosen, name, answer);
+  if (!screens::AskYesOrNo(console, 4, 55))
+    return KeepTheName(console, heading, files, chosen, name);
+  return GiveNewName(console, heading, files, chosen, name);
 }
 
 }  // namespace naming

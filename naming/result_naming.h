@@ -27,11 +27,11 @@ std::string NormaliseNewName(std::string_view typed);
 // file otherwise than the disk does, a row below says how the files stand on
 // disk. The renames work on the exact host names (the ".old", ".mod" and
 // new ".ged" names in the case of the original's extension), never replace
-// a file and refuse a name taken in any case. Returns the answer ("Y" or
-// "N") to "Do you want to process another GEDCOM file ?".
-std::string NameResult(console::Console& console, const screens::Heading& heading,
-                       const dos::FileSystem& files, const io::HostFile& chosen,
-                       std::string_view name, const conversion::RunSummary& changes);
+// a file and refuse a name taken in any case. Returns the answer to "Do you
+// want to process another GEDCOM file ?": true for "Y".
+bool NameResult(console::Console& console, const screens::Heading& heading,
+                const dos::FileSystem& files, const io::HostFile& chosen, std::string_view name,
+                const conversion::RunSummary& changes);
 
 }  // namespace naming
 

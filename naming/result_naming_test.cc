@@ -59,7 +59,7 @@ class ResultNamingTest : public ::testing::Test {
   // last question, or "" when the program ended.
   std::string Run() {
     try {
-      return NameResult(console_, kHeading, files_, chosen_, "FAMILY", changes_);
+      return NameResult(console_, kHeading, files_, chosen_, "FAMILY", changes_) ? "Y" : "N";
     } catch (const base::ProgramEnd&) {
       return "";
     }

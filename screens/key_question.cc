@@ -15,4 +15,8 @@ std::string AskKey(console::Console& console, int row, int column, std::string_v
   }
 }
 
+bool AskYesOrNo(console::Console& console, int row, int column) {
+  return AskKey(console, row, column, "Y", "N") == "Y";
+}
+
 }  // namespace screens

@@ -16,6 +16,9 @@ namespace screens {
 std::string AskKey(console::Console& console, int row, int column, std::string_view first,
                    std::string_view second);
 
+// The question AskKey asks for "Y" or "N": true for "Y".
+bool AskYesOrNo(console::Console& console, int row, int column);
+
 }  // namespace screens
 
 #endif  // PLACEFIX_SCREENS_KEY_QUESTION_H_
