@@ -552,6 +552,7 @@ TEST(ConversionRunTest, AFailedCallOfAnyKindNamesWhatFailedAndLosesNothing) {
       {DiskCall::kChangeGroup, 1, EIO, "Device I/O error", "writing IN.mod", false},
       {DiskCall::kChangeMode, 1, EROFS, "Permission denied", "writing IN.mod", false},
       {DiskCall::kSync, 1, EIO, "Device I/O error", "writing IN.mod", false},
+      {DiskCall::kClose, 1, EIO, "Device I/O error", "closing IN.ged", false},
       {DiskCall::kClose, 2, EIO, "Device I/O error", "writing IN.mod", false},
       {DiskCall::kRename, 1, ENOSPC, "Disk full", "renaming the new file to IN.mod", false},
       {DiskCall::kOpen, 3, EACCES, "Permission denied", "syncing the directory dir", true},

@@ -38,7 +38,8 @@ struct Outcome {
 
 std::string CurrentDirectory() {
   std::string path(4096, '\0');
-  if (getcwd(path.data(), path.size()) == nullptr) throw base::Failure("Path not found");
+  if (getcwd(path.data(), path.size()) == nullptr)
+    throw base::Failure("Path not found", "finding the current directory");
   path.resize(path.find('\0'));
   return path;
 }

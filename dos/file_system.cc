@@ -61,7 +61,7 @@ std::string MatchDirectory(io::Disk& disk, const std::string& dir, std::string_v
   for (const std::string& name : NamesIn(disk, dir)) {
     if (EqualsIgnoringCase(name, component) && IsDirectory(disk, Join(dir, name))) return name;
   }
-  throw base::Failure("Path not found");
+  throw base::Failure("Path not found", "finding the directory " + Join(dir, component));
 }
 
 // The places a scratch directory may go: $TMPDIR when it is set, then /tmp.
@@ -179,14 +179,14 @@ std::string FileSystem::HostPath(std::string_view dos_name) const {
 void FileSystem::Delete(std::string_view dos_name) const {
   const std::string host_path = HostPath(dos_name);
   if (const int error_number = disk_.Unlink(host_path))
-    throw base::Failure(io::DeleteErrorMessage(error_number));
+    throw base::Failure(io::DeleteErrorMessage(error_number), "deleting " + host_path);
 }
 
 Listing FileSystem::ListGedFiles(std::string_view dos_pattern) const {
   const Place place = Locate(dos_pattern);
   const std::string pattern = place.name.empty() ? "*" : place.name;
   const std::optional<std::vector<std::string>> entries = ReadDirectory(disk_, place.directory);
-  if (!entries) throw base::Failure("Path not found");
+  if (!entries) throw base::Failure("Path not found", "listing " + place.directory);
   const DirectoryNames names(*entries);
   Listing listing{place.directory, {}};
   for (const std::string& name : *entries) {

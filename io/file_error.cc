@@ -39,10 +39,6 @@ std::string DeleteErrorMessage(int error_number) {
   return error_number == ENOENT ? "File not found" : "Path/File access error";
 }
 
-[[noreturn]] void FailWithErrno(int error_number, base::SourceLocation where) {
-  throw base::Failure(FileErrorMessage(error_number), where);
-}
-
 [[noreturn]] void FailWithErrno(int error_number, std::string_view operation,
                                 const std::string& host_path, base::SourceLocation where) {
   throw base::Failure(FileErrorMessage(error_number), std::string(operation) + " " + host_path,

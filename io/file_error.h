@@ -20,12 +20,8 @@ std::string FileErrorMessage(int error_number);
 std::string DeleteErrorMessage(int error_number);
 
 // Throws base::Failure with FileErrorMessage(error_number), located where
-// it is called.
-[[noreturn]] void FailWithErrno(int error_number,
-                                base::SourceLocation where = base::SourceLocation::current());
-
-// The same, telling standard error what failed: `operation` ("reading",
-// "writing", ...) on the file at `host_path`.
+// it is called, telling standard error what failed: `operation`
+// ("reading", "writing", ...) on the file at `host_path`.
 [[noreturn]] void FailWithErrno(int error_number, std::string_view operation,
                                 const std::string& host_path,
                                 base::SourceLocation where = base::SourceLocation::current());

@@ -71,7 +71,7 @@ void NewFile::FailWriting(int error_number) const {
 
 // A short write goes on with the rest; a write that makes no progress fails.
 void NewFile::Write(const char* data, std::size_t size) {
-  if (fd_ < 0) throw base::Failure("Bad file name or number");
+  if (fd_ < 0) throw base::Failure("Bad file name or number", "writing " + final_path_);
   while (size > 0) {
     const Result<std::size_t> put = disk_.Write(fd_, data, size);
     if (put.error == EINTR) continue;
@@ -90,12 +90,12 @@ void NewFile::Write(const char* data, std::size_t size) {
 }
 
 void NewFile::SyncData() {
-  if (fd_ < 0) throw base::Failure("Bad file name or number");
+  if (fd_ < 0) throw base::Failure("Bad file name or number", "writing " + final_path_);
   if (const int error_number = disk_.SyncData(fd_)) FailWriting(error_number);
 }
 
 void NewFile::Commit(const std::optional<Permissions>& permissions) {
-  if (fd_ < 0) throw base::Failure("Bad file name or number");
+  if (fd_ < 0) throw base::Failure("Bad file name or number", "writing " + final_path_);
   const Permissions wanted = permissions.value_or(DefaultPermissions());
   // The group first: changing it may clear the set-group-ID bit. A group
   // the user is not in stays the user's own.

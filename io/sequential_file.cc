@@ -223,7 +223,7 @@ bool InputFile::OnlyPaddingInFileFrom(std::uint64_t offset) {
 
 std::string_view InputFile::ReadLineView() {
   CheckOpen();
-  if (ended_) throw base::Failure("Input past end of file");
+  if (ended_) throw base::Failure("Input past end of file", "reading " + path_);
   line_from_ = line_to_ = next_;
   for (;;) {
     const char* unread = data_ + next_;
@@ -232,7 +232,8 @@ std::string_view InputFile::ReadLineView() {
     if (line_to_ != next_) std::memmove(data_ + line_to_, unread, count);
     line_to_ += count;
     next_ += count;
-    if (line_to_ - line_from_ > kLongestText) throw base::Failure("Out of string space");
+    if (line_to_ - line_from_ > kLongestText)
+      throw base::Failure("Out of string space", "reading " + path_);
     if (next_ == end_) {
       if (Refill()) continue;
       ended_ = true;  // the last line, without line end
@@ -276,17 +277,18 @@ void InputFile::Close() {
   reader_.reset();
   const int fd = fd_;
   fd_ = -1;
-  if (const int error_number = disk_.Close(fd)) FailWithErrno(error_number);
+  if (const int error_number = disk_.Close(fd)) FailWithErrno(error_number, "closing", path_);
 }
 
 void InputFile::CheckOpen() const {
   if (fd_ < 0) FailClosed();
 }
 
-void InputFile::FailClosed() { throw base::Failure(kClosedFile); }
+void InputFile::FailClosed() const { throw base::Failure(kClosedFile, "reading " + path_); }
 
 OutputFile::OutputFile(Disk& disk, const std::string& host_path, std::size_t buffer_size)
-    : file_(std::make_unique<NewFile>(disk, host_path)),
+    : path_(host_path),
+      file_(std::make_unique<NewFile>(disk, host_path)),
       capacity_(std::max<std::size_t>(buffer_size, 1)),
       writer_(std::make_unique<WriteBehind>(*file_, capacity_ + 2)),
       buffer_(writer_->FreeBuffer(nullptr)) {}
@@ -295,7 +297,7 @@ OutputFile::~OutputFile() = default;
 
 void OutputFile::set_line_end(std::string_view line_end) {
   if (line_end != "\r\n" && line_end != "\r" && line_end != "\n")
-    throw base::Failure("Illegal function call");
+    throw base::Failure("Illegal function call", "writing " + path_);
   line_end_size_ = line_end.size();
   std::memcpy(line_end_, line_end.data(), line_end_size_);
 }
@@ -336,7 +338,7 @@ void OutputFile::Close() {
 }
 
 void OutputFile::CheckOpen() const {
-  if (!file_) throw base::Failure(kClosedFile);
+  if (!file_) throw base::Failure(kClosedFile, "writing " + path_);
 }
 
 }  // namespace io

@@ -151,7 +151,7 @@ class InputFile {
   void TakeLineEnd(char end);
   void FindWhetherEnded();
   void CheckOpen() const;
-  [[noreturn]] static void FailClosed();
+  [[noreturn]] void FailClosed() const;
 
   Disk& disk_;
   std::string path_;  // for messages
@@ -255,6 +255,7 @@ class OutputFile {
   void Flush();
   void CheckOpen() const;
 
+  std::string path_;               // for messages
   std::unique_ptr<NewFile> file_;  // null once closed
   std::optional<Permissions> permissions_;
   std::size_t capacity_;
