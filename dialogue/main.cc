@@ -31,7 +31,8 @@ std::string HomeDirectory() {
   return "/";
 }
 
-struct Outcome {
+// How the dialogue ended: the exit status, and a line for standard error.
+struct DialogueEnd {
   int status = 0;
   std::string message;  // for standard error, once the terminal is restored
 };
@@ -54,7 +55,7 @@ std::string CurrentDirectory() {
   }
 }
 
-Outcome RunDialogue(console::Console& console, dos::FileSystem& files) {
+DialogueEnd RunDialogue(console::Console& console, dos::FileSystem& files) {
   try {
     RunProgram(console, files);
   } catch (const base::ProgramEnd& end) {
@@ -111,13 +112,13 @@ int main(int argc, char* argv[]) {
   console::NcursesTerminal* terminal = opening.terminal.get();
   console::SystemClock clock;
   console::Console console(*terminal, clock);
-  Outcome outcome;
+  DialogueEnd end;
   try {
-    outcome = RunDialogue(console, *files);
+    end = RunDialogue(console, *files);
   } catch (const std::exception& error) {
-    outcome = {kStatusInternalError, std::string("internal error: ") + error.what()};
+    end = {kStatusInternalError, std::string("internal error: ") + error.what()};
   }
   terminal->Restore();
-  if (!outcome.message.empty()) std::fprintf(stderr, "%s\n", outcome.message.c_str());
-  return outcome.status;
+  if (!end.message.empty()) std::fprintf(stderr, "%s\n", end.message.c_str());
+  return end.status;
 }
