@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <span>
+#include <stdexcept>
 #include <string_view>
 #include <vector>
 
@@ -193,27 +194,30 @@ class LineConverter {
     if (last != nullptr) starts_.push_back(last);
   }
 
-  // Where the next piece begins, null when none is left; a piece that the
-  // input has gone past is let go (it never is: pieces begin lines).
+  // Where the next piece begins, null when none is left. Pieces begin
+  // lines, so the input never stands past a piece it has not written; if it
+  // did, the piece's job could still be reading the block that the input
+  // goes on to let go, and the run ends rather than pass over it.
   const char* NextPieceStart() {
-    for (; pieces_written_ < pieces_cut_; ++pieces_written_) {
-      const char* start = pieces_[pieces_written_]->from();
-      if (start >= NextLine()) return start;
-    }
-    return nullptr;
+    if (pieces_written_ == pieces_cut_) return nullptr;
+    const char* start = pieces_[pieces_written_]->from();
+    if (start < NextLine()) throw std::logic_error("the conversion went past a piece");
+    return start;
   }
 
   // Writes the next piece, once the pool has converted it, and goes on
   // behind the lines it took.
   void WritePiece() {
-    Piece& piece = *pieces_[pieces_written_++];
+    Piece& piece = *pieces_[pieces_written_];
     pool_->Wait(piece.job(), between_lines_);
+    ++pieces_written_;
     piece.WriteInto(output_, summary_);
     input_.SkipTo(piece.taken_end());
     pacer_.After(piece.taken_bytes() + static_cast<std::size_t>(piece.lines()) * kLineWork);
   }
 
-  // Before the next block: no piece of this one is left to the pool.
+  // Before the next block: no piece of this one is left to the pool, and
+  // none is still reading it.
   void DropPieces() {
     if (pieces_written_ < pieces_cut_) pool_->Drain();
     pieces_cut_ = pieces_written_ = 0;
