@@ -16,8 +16,6 @@
 namespace chooser {
 namespace {
 
-io::PosixDisk disk;
-
 using console::kBlack;
 using console::kBlue;
 using console::kLightGrey;

@@ -3,6 +3,7 @@
 #include <sched.h>
 
 #include <algorithm>
+#include <system_error>
 
 namespace conversion {
 
@@ -13,69 +14,79 @@ std::size_t ProcessorsAvailable() {
   return static_cast<std::size_t>(std::max(CPU_COUNT(&processors), 1));
 }
 
-WorkPool::WorkPool(std::size_t threads) {
-  for (std::size_t i = 0; i < std::max<std::size_t>(threads, 1); ++i)
-    threads_.push_back(io::ThreadWithoutSignals([this] { DoJobs(); }));
+WorkPool::WorkPool(std::size_t threads, const StartThread& start) {
+  // Room for all first, so that a thread once started is never lost to a
+  // failed allocation.
+  threads_.reserve(threads);
+  for (std::size_t i = 0; i < threads; ++i) {
+    try {
+      threads_.push_back(start([this] { DoJobs(); }));
+    } catch (const std::system_error&) {
+      break;  // the system has no further thread for the program
+    }
+  }
 }
 
 WorkPool::~WorkPool() {
   {
-    const std::lock_guard lock(mutex_);
+    const base::MutexLock lock(mutex_);
     stop_ = true;
     waiting_.clear();
   }
-  changed_.notify_all();
+  changed_.NotifyAll();
   for (std::thread& thread : threads_) thread.join();
 }
 
+// The next job to do, counted as running; null once the pool stops.
+WorkPool::Job* WorkPool::TakeJob() {
+  const base::MutexLock lock(mutex_);
+  while (!stop_ && waiting_.empty()) changed_.Wait(mutex_);
+  if (stop_) return nullptr;
+  Job* job = waiting_.front();
+  waiting_.pop_front();
+  ++running_;
+  return job;
+}
+
 void WorkPool::DoJobs() {
-  for (;;) {
-    Job* job;
-    {
-      std::unique_lock lock(mutex_);
-      changed_.wait(lock, [this] { return stop_ || !waiting_.empty(); });
-      if (stop_) return;
-      job = waiting_.front();
-      waiting_.pop_front();
-      ++running_;
-    }
-    std::exception_ptr failure;
+  while (Job* job = TakeJob()) {
     try {
       job->work_();
     } catch (...) {
-      failure = std::current_exception();
+      job->failure_ = std::current_exception();
     }
     {
-      const std::lock_guard lock(mutex_);
-      job->failure_ = failure;
-      job->done_ = true;
+      const base::MutexLock lock(mutex_);
+      job->done_.store(true, std::memory_order_release);
       --running_;
     }
-    changed_.notify_all();
+    changed_.NotifyAll();
   }
 }
 
 void WorkPool::Start(Job& job) {
   {
-    const std::lock_guard lock(mutex_);
-    job.done_ = false;
+    const base::MutexLock lock(mutex_);
+    job.done_.store(false, std::memory_order_relaxed);
     job.failure_ = nullptr;
     waiting_.push_back(&job);
   }
-  changed_.notify_all();
+  changed_.NotifyAll();
 }
 
 void WorkPool::Wait(Job& job, const WhileWaiting& while_waiting) {
-  std::unique_lock lock(mutex_);
-  io::WaitUntil(
-      lock, changed_, [&job] { return job.done_; }, while_waiting);
+  {
+    const base::MutexLock lock(mutex_);
+    io::SlicedWait wait(while_waiting);
+    while (!job.done_.load(std::memory_order_acquire)) wait.Next(mutex_, changed_);
+  }
   if (job.failure_) std::rethrow_exception(job.failure_);
 }
 
 void WorkPool::Drain() {
-  std::unique_lock lock(mutex_);
+  const base::MutexLock lock(mutex_);
   waiting_.clear();
-  changed_.wait(lock, [this] { return running_ == 0; });
+  while (running_ != 0) changed_.Wait(mutex_);
 }
 
 }  // namespace conversion

@@ -3,22 +3,45 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
+#include <deque>
 #include <stdexcept>
+#include <system_error>
 #include <thread>
 #include <vector>
 
 #include "base/failure.h"
+#include "base/mutex.h"
 
 namespace conversion {
 namespace {
 
+// A gate that threads wait at until it is opened.
+class Gate {
+ public:
+  void Open() {
+    {
+      const base::MutexLock lock(mutex_);
+      open_ = true;
+    }
+    changed_.NotifyAll();
+  }
+  void WaitOpen() {
+    const base::MutexLock lock(mutex_);
+    while (!open_) changed_.Wait(mutex_);
+  }
+
+ private:
+  base::Mutex mutex_;
+  base::CondVar changed_;
+  bool open_ GUARDED_BY(mutex_) = false;
+};
+
 TEST(WorkPoolTest, EveryJobIsDoneInAThreadOfThePool) {
   WorkPool pool(2);
+  EXPECT_EQ(pool.threads(), 2u);
   const std::thread::id own = std::this_thread::get_id();
   std::vector<std::thread::id> ran_in(6);
-  std::vector<WorkPool::Job> jobs;
-  jobs.reserve(ran_in.size());
+  std::deque<WorkPool::Job> jobs;
   for (std::size_t i = 0; i < ran_in.size(); ++i)
     jobs.emplace_back([&ran_in, i] { ran_in[i] = std::this_thread::get_id(); });
   for (WorkPool::Job& job : jobs) pool.Start(job);
@@ -40,10 +63,8 @@ TEST(WorkPoolTest, AJobsFailureIsThrownByTheWait) {
 
 TEST(WorkPoolTest, TheWaitCallsWhileWaitingWhichMayEndIt) {
   WorkPool pool(1);
-  std::atomic<bool> release{false};
-  WorkPool::Job slow([&release] {
-    while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  });
+  Gate release;
+  WorkPool::Job slow([&release] { release.WaitOpen(); });
   pool.Start(slow);
   int calls = 0;
   EXPECT_THROW(pool.Wait(slow,
@@ -51,54 +72,66 @@ TEST(WorkPoolTest, TheWaitCallsWhileWaitingWhichMayEndIt) {
                            if (++calls == 3) throw std::runtime_error("exit key");
                          }),
                std::runtime_error);
-  release = true;
+  release.Open();
   pool.Wait(slow, nullptr);
 }
 
 // A job that waits until it is let go, and says when it has begun.
 struct HeldJob {
-  std::atomic<bool> begun{false};
-  std::atomic<bool> let_go{false};
+  Gate begun;
+  Gate let_go;
   std::atomic<int> done{0};
   WorkPool::Job job{[this] {
-    begun = true;
-    while (!let_go) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    begun.Open();
+    let_go.WaitOpen();
     ++done;
   }};
-
-  void StartIn(WorkPool& pool) {
-    begun = let_go = false;
-    pool.Start(job);
-    while (!begun) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  // Lets the job go a little later, from another thread.
-  std::thread LetGoSoon() {
-    return std::thread([this] {
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-      let_go = true;
-    });
-  }
 };
 
 TEST(WorkPoolTest, DrainAndTheEndDropJobsNotBegunAndWaitForTheOthers) {
-  HeldJob held;
   bool dropped_ran = false;
   WorkPool::Job dropped([&dropped_ran] { dropped_ran = true; });
-  std::thread first, second;
+  HeldJob first, second;
+  std::thread first_opener, second_opener;
   {
     WorkPool pool(1);
-    held.StartIn(pool);
+    pool.Start(first.job);
+    first.begun.WaitOpen();
     pool.Start(dropped);
-    first = held.LetGoSoon();
+    // Let go from another thread, while the drain may already wait.
+    first_opener = std::thread([&first] { first.let_go.Open(); });
     pool.Drain();
-    EXPECT_EQ(held.done, 1);
-    held.StartIn(pool);
-    second = held.LetGoSoon();
+    EXPECT_EQ(first.done, 1);
+    pool.Start(second.job);
+    second.begun.WaitOpen();
+    second_opener = std::thread([&second] { second.let_go.Open(); });
   }
-  EXPECT_EQ(held.done, 2);
+  EXPECT_EQ(second.done, 1);
   EXPECT_FALSE(dropped_ran);
-  first.join();
-  second.join();
+  first_opener.join();
+  second_opener.join();
+}
+
+TEST(WorkPoolTest, AThreadThatCannotBeStartedLeavesThePoolWithFewer) {
+  for (const int startable : {0, 1, 2}) {
+    SCOPED_TRACE(startable);
+    int started = 0;
+    const WorkPool::StartThread start = [&started, startable](std::function<void()> body) {
+      if (started == startable)
+        throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+      ++started;
+      return io::ThreadWithoutSignals(std::move(body));
+    };
+    WorkPool pool(3, start);
+    EXPECT_EQ(pool.threads(), static_cast<std::size_t>(startable));
+    if (startable == 0) continue;
+    std::atomic<int> done{0};
+    std::deque<WorkPool::Job> jobs;
+    for (int i = 0; i < 4; ++i) jobs.emplace_back([&done] { ++done; });
+    for (WorkPool::Job& job : jobs) pool.Start(job);
+    for (WorkPool::Job& job : jobs) pool.Wait(job, nullptr);
+    EXPECT_EQ(done, 4);
+  }
 }
 
 }  // namespace

@@ -27,10 +27,10 @@ ReadAhead::ReadAhead(ReadFunction read, std::size_t read_size, std::size_t front
 
 ReadAhead::~ReadAhead() {
   {
-    const std::lock_guard lock(mutex_);
+    const base::MutexLock lock(mutex_);
     stop_ = true;
   }
-  changed_.notify_all();
+  changed_.NotifyAll();
   thread_.join();
 }
 
@@ -40,8 +40,8 @@ void ReadAhead::ReadBlocks() {
   for (;;) {
     Read read;
     {
-      std::unique_lock lock(mutex_);
-      changed_.wait(lock, [this] { return stop_ || !free_.empty(); });
+      const base::MutexLock lock(mutex_);
+      while (!stop_ && free_.empty()) changed_.Wait(mutex_);
       if (stop_) return;
       read.block.buffer = free_.front();
       free_.pop_front();
@@ -53,30 +53,33 @@ void ReadAhead::ReadBlocks() {
     }
     const bool last = read.failure || read.block.size == 0;
     {
-      const std::lock_guard lock(mutex_);
+      const base::MutexLock lock(mutex_);
       read_blocks_.push_back(std::move(read));
     }
-    changed_.notify_all();
+    changed_.NotifyAll();
     if (last) return;
   }
 }
 
 ReadAhead::Block ReadAhead::Next(const WhileWaiting& while_waiting) {
-  std::unique_lock lock(mutex_);
-  WaitUntil(
-      lock, changed_, [this] { return !read_blocks_.empty(); }, while_waiting);
-  Read read = std::move(read_blocks_.front());
-  read_blocks_.pop_front();
+  Read read;
+  {
+    const base::MutexLock lock(mutex_);
+    SlicedWait wait(while_waiting);
+    while (read_blocks_.empty()) wait.Next(mutex_, changed_);
+    read = std::move(read_blocks_.front());
+    read_blocks_.pop_front();
+  }
   if (read.failure) std::rethrow_exception(read.failure);
   return read.block;
 }
 
 void ReadAhead::GiveBack(char* buffer) {
   {
-    const std::lock_guard lock(mutex_);
+    const base::MutexLock lock(mutex_);
     free_.push_back(buffer);
   }
-  changed_.notify_all();
+  changed_.NotifyAll();
 }
 
 WriteBehind::WriteBehind(NewFile& file, std::size_t buffer_size)
@@ -86,10 +89,10 @@ WriteBehind::WriteBehind(NewFile& file, std::size_t buffer_size)
 
 WriteBehind::~WriteBehind() {
   {
-    const std::lock_guard lock(mutex_);
+    const base::MutexLock lock(mutex_);
     stop_ = true;
   }
-  changed_.notify_all();
+  changed_.NotifyAll();
   thread_.join();
 }
 
@@ -100,8 +103,8 @@ void WriteBehind::WriteBuffers() {
     Pending pending{};
     bool failed = false;
     {
-      std::unique_lock lock(mutex_);
-      changed_.wait(lock, [this] { return stop_ || finish_ || !pending_.empty(); });
+      const base::MutexLock lock(mutex_);
+      while (!stop_ && !finish_ && pending_.empty()) changed_.Wait(mutex_);
       if (stop_) return;
       if (pending_.empty()) break;  // finishing, and all is written
       pending = pending_.front();
@@ -115,12 +118,16 @@ void WriteBehind::WriteBuffers() {
       failure = std::current_exception();
     }
     {
-      const std::lock_guard lock(mutex_);
+      const base::MutexLock lock(mutex_);
       if (failure) failure_ = failure;
       free_.push_back(pending.buffer);
     }
-    changed_.notify_all();
+    changed_.NotifyAll();
   }
+  SyncWritten();
+}
+
+void WriteBehind::SyncWritten() {
   std::exception_ptr failure;
   try {
     file_.SyncData();
@@ -128,11 +135,11 @@ void WriteBehind::WriteBuffers() {
     failure = std::current_exception();
   }
   {
-    const std::lock_guard lock(mutex_);
+    const base::MutexLock lock(mutex_);
     if (failure && !failure_) failure_ = failure;
     finished_ = true;
   }
-  changed_.notify_all();
+  changed_.NotifyAll();
 }
 
 void WriteBehind::ThrowAnyFailure() {
@@ -140,9 +147,9 @@ void WriteBehind::ThrowAnyFailure() {
 }
 
 char* WriteBehind::FreeBuffer(const WhileWaiting& while_waiting) {
-  std::unique_lock lock(mutex_);
-  WaitUntil(
-      lock, changed_, [this] { return failure_ || !free_.empty(); }, while_waiting);
+  const base::MutexLock lock(mutex_);
+  SlicedWait wait(while_waiting);
+  while (!failure_ && free_.empty()) wait.Next(mutex_, changed_);
   ThrowAnyFailure();
   char* buffer = free_.front();
   free_.pop_front();
@@ -151,19 +158,19 @@ char* WriteBehind::FreeBuffer(const WhileWaiting& while_waiting) {
 
 void WriteBehind::Write(char* buffer, std::size_t size) {
   {
-    const std::lock_guard lock(mutex_);
+    const base::MutexLock lock(mutex_);
     ThrowAnyFailure();
     pending_.push_back({buffer, size});
   }
-  changed_.notify_all();
+  changed_.NotifyAll();
 }
 
 void WriteBehind::Finish(const WhileWaiting& while_waiting) {
-  std::unique_lock lock(mutex_);
+  const base::MutexLock lock(mutex_);
   finish_ = true;
-  changed_.notify_all();
-  WaitUntil(
-      lock, changed_, [this] { return finished_; }, while_waiting);
+  changed_.NotifyAll();
+  SlicedWait wait(while_waiting);
+  while (!finished_) wait.Next(mutex_, changed_);
   ThrowAnyFailure();
 }
 

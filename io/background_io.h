@@ -6,16 +6,15 @@
 #ifndef PLACEFIX_IO_BACKGROUND_IO_H_
 #define PLACEFIX_IO_BACKGROUND_IO_H_
 
-#include <condition_variable>
 #include <cstddef>
 #include <deque>
 #include <exception>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <thread>
 #include <vector>
 
+#include "base/mutex.h"
 #include "io/new_file.h"
 #include "io/threads.h"
 
@@ -39,26 +38,26 @@ class ReadAhead {
     std::size_t size = 0;    // 0: the end of data
   };
   // The next block of the file, in order. Throws the read's failure.
-  Block Next(const WhileWaiting& while_waiting);
+  Block Next(const WhileWaiting& while_waiting) EXCLUDES(mutex_);
   // Lets the buffer of a block taken by Next be read into again.
-  void GiveBack(char* buffer);
+  void GiveBack(char* buffer) EXCLUDES(mutex_);
 
  private:
   struct Read {
     Block block;
     std::exception_ptr failure;
   };
-  void ReadBlocks();
+  void ReadBlocks() EXCLUDES(mutex_);
 
   ReadFunction read_;
   std::size_t read_size_;
   std::size_t front_;
-  std::deque<char*> free_;  // before buffers_, which fill it
+  base::Mutex mutex_;
+  base::CondVar changed_;
+  std::deque<char*> free_ GUARDED_BY(mutex_);  // before buffers_, which fill it
   std::vector<std::unique_ptr<char[]>> buffers_;
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  std::deque<Read> read_blocks_;
-  bool stop_ = false;
+  std::deque<Read> read_blocks_ GUARDED_BY(mutex_);
+  bool stop_ GUARDED_BY(mutex_) = false;
   std::thread thread_;  // last: it starts once all the rest stands
 };
 
@@ -73,31 +72,32 @@ class WriteBehind {
   WriteBehind& operator=(const WriteBehind&) = delete;
 
   // A buffer to fill, once one is free. Throws an earlier write's failure.
-  char* FreeBuffer(const WhileWaiting& while_waiting);
+  char* FreeBuffer(const WhileWaiting& while_waiting) EXCLUDES(mutex_);
   // Has the first `size` bytes of `buffer`, one of FreeBuffer's, written.
-  void Write(char* buffer, std::size_t size);
+  void Write(char* buffer, std::size_t size) EXCLUDES(mutex_);
   // Waits until everything given is written and its data is on disk.
   // Throws the failure of any write or of the sync.
-  void Finish(const WhileWaiting& while_waiting);
+  void Finish(const WhileWaiting& while_waiting) EXCLUDES(mutex_);
 
  private:
   struct Pending {
     char* buffer;
     std::size_t size;
   };
-  void WriteBuffers();
-  void ThrowAnyFailure();
+  void WriteBuffers() EXCLUDES(mutex_);
+  void SyncWritten() EXCLUDES(mutex_);
+  void ThrowAnyFailure() REQUIRES(mutex_);
 
   NewFile& file_;
-  std::deque<char*> free_;  // before buffers_, which fill it
+  base::Mutex mutex_;
+  base::CondVar changed_;
+  std::deque<char*> free_ GUARDED_BY(mutex_);  // before buffers_, which fill it
   std::vector<std::unique_ptr<char[]>> buffers_;
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  std::deque<Pending> pending_;
-  std::exception_ptr failure_;
-  bool finish_ = false;
-  bool finished_ = false;
-  bool stop_ = false;
+  std::deque<Pending> pending_ GUARDED_BY(mutex_);
+  std::exception_ptr failure_ GUARDED_BY(mutex_);
+  bool finish_ GUARDED_BY(mutex_) = false;
+  bool finished_ GUARDED_BY(mutex_) = false;
+  bool stop_ GUARDED_BY(mutex_) = false;
   std::thread thread_;  // last: it starts once all the rest stands
 };
 

@@ -5,6 +5,20 @@
 
 namespace io {
 
+void SlicedWait::Next(base::Mutex& mutex, base::CondVar& changed) {
+  if (changed.WaitUntil(mutex, deadline_)) return;
+  deadline_ = std::chrono::steady_clock::now() + kWaitSlice;
+  if (!while_waiting_) return;
+  mutex.Unlock();
+  try {
+    while_waiting_();
+  } catch (...) {
+    mutex.Lock();
+    throw;
+  }
+  mutex.Lock();
+}
+
 std::thread ThreadWithoutSignals(std::function<void()> body) {
   sigset_t all, old;
   sigfillset(&all);

@@ -5,10 +5,10 @@
 #define PLACEFIX_IO_THREADS_H_
 
 #include <chrono>
-#include <condition_variable>
 #include <functional>
-#include <mutex>
 #include <thread>
+
+#include "base/mutex.h"
 
 namespace io {
 
@@ -20,18 +20,25 @@ using WhileWaiting = std::function<void()>;
 // WhileWaiting: well within the time in which a key is to take effect.
 inline constexpr std::chrono::milliseconds kWaitSlice{5};
 
-// Waits until `ready` holds, calling `while_waiting` every kWaitSlice with
-// the lock let go.
-template <typename Ready>
-void WaitUntil(std::unique_lock<std::mutex>& lock, std::condition_variable& changed, Ready ready,
-               const WhileWaiting& while_waiting) {
-  while (!changed.wait_for(lock, kWaitSlice, ready)) {
-    if (!while_waiting) continue;
-    lock.unlock();
-    while_waiting();
-    lock.lock();
-  }
-}
+// A wait of the program's thread for a change that another thread announces
+// on a condition variable, in a loop that looks at what it waits for:
+//   SlicedWait wait(while_waiting);
+//   while (!ready) wait.Next(mutex_, changed_);
+// `while_waiting` is called, with the mutex let go, every kWaitSlice of
+// the wait, however often the condition variable is notified meanwhile.
+class SlicedWait {
+ public:
+  explicit SlicedWait(const WhileWaiting& while_waiting)
+      : while_waiting_(while_waiting), deadline_(std::chrono::steady_clock::now() + kWaitSlice) {}
+
+  // Waits until `changed` is notified or the slice is over. Whatever
+  // `while_waiting` throws leaves with `mutex` held, as on return.
+  void Next(base::Mutex& mutex, base::CondVar& changed) REQUIRES(mutex);
+
+ private:
+  const WhileWaiting& while_waiting_;
+  std::chrono::steady_clock::time_point deadline_;
+};
 
 // A thread that runs `body` with every signal blocked, so that signals meant
 // for the program reach its own thread, which handles them.

@@ -42,7 +42,7 @@ std::size_t IndexOf(DiskCall call) { return static_cast<std::size_t>(call); }
 const char* NameOf(DiskCall call) { return kNames[IndexOf(call)]; }
 
 void FaultyDisk::FailAt(DiskCall call, std::int64_t nth, int error_number, bool from_then_on) {
-  const std::lock_guard lock(mutex_);
+  const base::MutexLock lock(mutex_);
   Plan& plan = plans_[IndexOf(call)];
   plan.fail_at = plan.calls + nth;
   plan.error_number = error_number;
@@ -50,23 +50,23 @@ void FaultyDisk::FailAt(DiskCall call, std::int64_t nth, int error_number, bool 
 }
 
 void FaultyDisk::StopAt(DiskCall call, std::int64_t nth) {
-  const std::lock_guard lock(mutex_);
+  const base::MutexLock lock(mutex_);
   Plan& plan = plans_[IndexOf(call)];
   plan.stop_at = plan.calls + nth;
 }
 
 std::int64_t FaultyDisk::calls(DiskCall call) const {
-  const std::lock_guard lock(mutex_);
+  const base::MutexLock lock(mutex_);
   return plans_[IndexOf(call)].calls;
 }
 
 bool FaultyDisk::stopped() const {
-  const std::lock_guard lock(mutex_);
+  const base::MutexLock lock(mutex_);
   return stopped_;
 }
 
 int FaultyDisk::Admit(DiskCall call) {
-  const std::lock_guard lock(mutex_);
+  const base::MutexLock lock(mutex_);
   Plan& plan = plans_[IndexOf(call)];
   const std::int64_t number = ++plan.calls;
   if (stopped_) return EIO;

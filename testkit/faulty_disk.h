@@ -9,11 +9,11 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "base/mutex.h"
 #include "io/disk.h"
 
 namespace testkit {
@@ -69,16 +69,17 @@ class FaultyDisk final : public io::Disk {
   // The `nth` call of `call` from now on (1: the next) fails with
   // `error_number` without reaching the disk; with `from_then_on`, every
   // later call of that kind fails the same way.
-  void FailAt(DiskCall call, std::int64_t nth, int error_number, bool from_then_on = false);
+  void FailAt(DiskCall call, std::int64_t nth, int error_number, bool from_then_on = false)
+      EXCLUDES(mutex_);
   // The `nth` call of `call` from now on throws DiskStopped without
   // reaching the disk, and every later call of any kind fails with EIO
   // without reaching it.
-  void StopAt(DiskCall call, std::int64_t nth);
+  void StopAt(DiskCall call, std::int64_t nth) EXCLUDES(mutex_);
 
   // How many calls of `call` were made so far, those failed included.
-  std::int64_t calls(DiskCall call) const;
+  std::int64_t calls(DiskCall call) const EXCLUDES(mutex_);
   // Whether the disk has stopped.
-  bool stopped() const;
+  bool stopped() const EXCLUDES(mutex_);
 
   io::Result<int> Open(const std::string& path, int flags, mode_t mode) override;
   io::Result<std::size_t> Read(int fd, char* into, std::size_t size) override;
@@ -120,7 +121,7 @@ class FaultyDisk final : public io::Disk {
   };
   // Counts a call of `call`: 0 when it may go to the disk, else the errno
   // value it fails with. Throws DiskStopped at the stop.
-  int Admit(DiskCall call);
+  int Admit(DiskCall call) EXCLUDES(mutex_);
   // Has `call` made on the disk unless it is to fail.
   template <typename T, typename Forward>
   io::Result<T> Pass(DiskCall call, Forward forward);
@@ -128,9 +129,9 @@ class FaultyDisk final : public io::Disk {
   int PassError(DiskCall call, Forward forward);
 
   io::Disk& disk_;
-  mutable std::mutex mutex_;
-  std::array<Plan, kDiskCalls> plans_{};
-  bool stopped_ = false;
+  mutable base::Mutex mutex_;
+  std::array<Plan, kDiskCalls> plans_ GUARDED_BY(mutex_){};
+  bool stopped_ GUARDED_BY(mutex_) = false;
 };
 
 }  // namespace testkit
