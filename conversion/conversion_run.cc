@@ -68,8 +68,8 @@ template <class Summary>
 class LineConverter {
  public:
   // With `workers` threads, pieces of every block that `input` reads are
-  // converted by a pool; they are let go before the input lets go of the
-  // block.
+  // converted by a pool, as far as threads can be started for it; they are
+  // let go before the input lets go of the block.
   LineConverter(const RunSettings& settings, io::InputFile& input, io::OutputFile& output,
                 std::string_view line_end, const std::function<void()>& between_lines,
                 std::size_t workers, std::size_t piece_size)
@@ -84,6 +84,10 @@ class LineConverter {
     working_.reserve(io::kLongestText + kCommas.size());
     if (workers == 0) return;
     pool_ = std::make_unique<WorkPool>(workers);
+    if (pool_->threads() == 0) {
+      pool_.reset();
+      return;
+    }
     input_.set_before_next_block([this] { DropPieces(); });
   }
   ~LineConverter() {
