@@ -3,9 +3,12 @@
 # the set-up script's checks, the unit and end-to-end tests of the release
 # build, the manual page rendered with warnings as errors, the program built
 # alone without the test libraries, the Debian package (where dpkg-deb is), a
-# short run of each fuzzer, and the unit tests again under the address and
-# undefined behaviour sanitizers. Every build of the tests treats warnings in
-# the project's code as errors.
+# short run of each fuzzer, the unit tests again under the address and
+# undefined behaviour sanitizers, a clang build whose thread-safety analysis
+# holds every guarded member to its mutex, and the tests of the rooms with
+# threads (the files, the DOS services, the conversion, the dialogue and the
+# test kit's disk) under the thread sanitizer. Every build of the tests
+# treats warnings in the project's code as errors.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 jobs="$(nproc)"
@@ -48,3 +51,17 @@ cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DPLACEFIX_SANITIZE=ON \
   -DPLACEFIX_E2E=OFF -DPLACEFIX_BENCH=OFF -DPLACEFIX_WERROR=ON >/dev/null
 cmake --build build-sanitize -j "$jobs"
 ctest --test-dir build-sanitize -L unit --output-on-failure -j "$jobs"
+
+echo "== clang build: the thread-safety analysis, warnings as errors"
+CXX=clang++ cmake -S . -B build-clang -DCMAKE_BUILD_TYPE=Release -DPLACEFIX_WERROR=ON \
+  -DPLACEFIX_E2E=OFF >/dev/null
+cmake --build build-clang -j "$jobs"
+
+echo "== thread sanitizer: the tests of the rooms with threads"
+CXX=clang++ cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPLACEFIX_TSAN=ON \
+  -DPLACEFIX_E2E=OFF -DPLACEFIX_BENCH=OFF -DPLACEFIX_WERROR=ON >/dev/null
+cmake --build build-tsan -j "$jobs"
+for test_source in io/*_test.cc dos/*_test.cc conversion/*_test.cc dialogue/*_test.cc \
+  testkit/*_test.cc; do
+  echo "build-tsan/$(basename "$test_source" .cc)"
+done | TSAN_OPTIONS=halt_on_error=1 xargs -P "$jobs" -I{} sh -c '{} --gtest_brief=1 || exit 255'
