@@ -1,7 +1,8 @@
 // Speed and memory of the conversion run on a generated family file of 400
 // MB (--family_mib=N for another size), beside a plain copy of the same file
 // with the same buffer sizes, and of the line conversion alone.
-// --write_family_file=PATH writes the file only, for timing the program as a
+// --workers=N sets the threads that convert pieces beside the run's own (0:
+// none). --write_family_file=PATH writes the file only, for timing the program as a
 // whole process (bench/pass_driver.cc).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -30,6 +31,9 @@ namespace {
 io::PosixDisk disk;
 
 std::uint64_t family_file_size = std::uint64_t{400} << 20;
+// --workers=N: the threads that convert pieces beside the run's own; by
+// default as many as the program takes on this machine.
+std::optional<std::size_t> workers;
 
 // A small deterministic generator, so that every run measures the same file.
 class Random {
@@ -213,6 +217,7 @@ void BM_RunConversion(benchmark::State& state, const BenchFiles* files,
   conversion::RunSummary summary;
   conversion::RunTuning tuning;
   tuning.summary = counting;
+  tuning.workers = workers;
   for (auto _ : state) {
     ResetPeakMemory();
     summary = conversion::RunConversion(
@@ -266,6 +271,8 @@ void BM_ProgramPath(benchmark::State& state, const BenchFiles* files,
   const std::string copy = files->output() + ".copy";
   double run_seconds = 0, copy_seconds = 0, converting_seconds = 0, process_seconds = 0, peak = 0;
   LongestGap gap;
+  conversion::RunTuning tuning;
+  tuning.workers = workers;
   for (auto _ : state) {
     std::filesystem::remove(copy);
     std::filesystem::remove(files->output());
@@ -276,8 +283,9 @@ void BM_ProgramPath(benchmark::State& state, const BenchFiles* files,
     const double cpu_start = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
     const double process_start = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
     gap.Start();
-    conversion::RunConversion(disk, settings, files->input(), files->output(),
-                              [&gap] { gap.Call(); });
+    conversion::RunConversion(
+        disk, settings, files->input(), files->output(), [&gap] { gap.Call(); }, std::nullopt,
+        tuning);
     gap.Call();
     converting_seconds += CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - cpu_start;
     process_seconds += CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - process_start;
@@ -324,6 +332,8 @@ class DroppedBytesFiles {
 // key would not have been noticed.
 void BM_DroppedBytes(benchmark::State& state, const DroppedBytesFiles* files, std::string name) {
   LongestGap gap;
+  conversion::RunTuning tuning;
+  tuning.workers = workers;
   for (auto _ : state) {
     gap.Start();
     conversion::RunConversion(disk, {conversion::Mode::kInsertCommas, true}, files->path(name),
@@ -400,6 +410,8 @@ int main(int argc, char** argv) {
     const std::string_view argument = argv[i];
     if (argument.starts_with("--family_mib=")) {
       family_file_size = std::strtoull(argv[i] + 13, nullptr, 10) << 20;
+    } else if (argument.starts_with("--workers=")) {
+      workers = std::strtoull(argv[i] + 10, nullptr, 10);
     } else if (argument.starts_with("--write_family_file=")) {
       GenerateFamilyFile(argv[i] + 20);
       return 0;
