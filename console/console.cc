@@ -77,7 +77,10 @@ void Console::TakeInput(milliseconds wait) {
   for (auto& event : events) {
     switch (event.type) {
       case InputEvent::Type::kKey:
-        keys_.push_back(std::move(event.key));
+        keys_.push_back({std::move(event.key), false});
+        break;
+      case InputEvent::Type::kPaste:
+        keys_.push_back({std::move(event.key), true});
         break;
       case InputEvent::Type::kExitKey:
         exit_pending_ = true;
@@ -98,6 +101,10 @@ void Console::Step() {
 }
 
 void Console::CheckPendingExit() { Step(); }
+
+void Console::DropPastedText() {
+  while (!keys_.empty() && keys_.front().pasted) keys_.pop_front();
+}
 
 void Console::SetColours(int fg, int bg) {
   Step();
@@ -136,13 +143,15 @@ void Console::PrintField2(long value) {
 
 std::string Console::PollKey() {
   Step();
+  DropPastedText();
   if (keys_.empty()) {
     terminal_.Show(screen_);
     TakeInput(kPollWait);
     Step();
+    DropPastedText();
   }
   if (keys_.empty()) return "";
-  std::string key = std::move(keys_.front());
+  std::string key = std::move(keys_.front().key);
   keys_.pop_front();
   return key;
 }
@@ -174,23 +183,33 @@ std::string Console::ReadEntryLine() {
       if (stop_status_) throw base::ProgramEnd(*stop_status_);
       continue;
     }
-    const std::string key = std::move(keys_.front());
+    const QueuedKey next = std::move(keys_.front());
     keys_.pop_front();
-    if (key == kEnter) return line;
-    if (key == kBackspace) {
+    if (next.pasted) {
+      TypeIntoEntry(line, next.key);
+    } else if (next.key == kEnter) {
+      return line;
+    } else if (next.key == kBackspace) {
       if (!line.empty()) {
         DropLastUtf8Character(line);
         EchoBackspace();
       }
-    } else if (IsTextKey(key)) {
-      if (Utf8CharacterCount(line) >= kMaxEntryLength) {
-        terminal_.Beep();
-        continue;
-      }
-      line += key;
-      screen_.Print(key);
+    } else {
+      TypeIntoEntry(line, next.key);
     }
   }
+}
+
+// Adds a printable `key` to the entry's `line` and echoes it; beeps when the
+// line is full. Other keys are passed over.
+void Console::TypeIntoEntry(std::string& line, const std::string& key) {
+  if (!IsTextKey(key)) return;
+  if (Utf8CharacterCount(line) >= kMaxEntryLength) {
+    terminal_.Beep();
+    return;
+  }
+  line += key;
+  screen_.Print(key);
 }
 
 std::string Console::LineEntry() {
@@ -234,7 +253,8 @@ std::string Console::ReportError(const base::Failure& failure) {
   exit_pending_ = false;
   screen_.Print("Hit any key to return to system");
   terminal_.Show(screen_);
-  while (keys_.empty() && !exit_pending_ && !stop_status_) TakeInput(kPollWait);
+  for (DropPastedText(); keys_.empty() && !exit_pending_ && !stop_status_; DropPastedText())
+    TakeInput(kPollWait);
   // A signal ends the report as it ends every other screen.
   if (stop_status_) throw base::ProgramEnd(*stop_status_);
   screen_.PrintLine("");

@@ -53,12 +53,15 @@ class Console {
 
   // The next key typed, or "" when none is waiting. Never waits for a key,
   // but yields the processor for up to about 20 ms when none is there.
+  // Pasted text is no key: it is passed over.
   std::string PollKey();
 
   // Shows the prompt " ", reads a line with echo and Backspace (at most 255
   // characters, a beep beyond), until Enter; then a line end. Repeats after
   // "Redo from start" while the line is refused. The exit key is not echoed;
-  // it takes effect once Enter ends the entry.
+  // it takes effect once Enter ends the entry. Pasted text is typed as it
+  // stands, without its line ends and other control characters, so that a
+  // paste never ends the entry.
   std::string LineEntry();
 
   std::string DateText();
@@ -78,15 +81,23 @@ class Console {
   const Screen& screen() const { return screen_; }
 
  private:
+  // One key or character of pasted text, as it came.
+  struct QueuedKey {
+    std::string key;
+    bool pasted = false;
+  };
+
   void Step();
   void TakeInput(std::chrono::milliseconds wait);
+  void DropPastedText();
+  void TypeIntoEntry(std::string& line, const std::string& key);
   void EchoBackspace();
   std::string ReadEntryLine();
 
   Terminal& terminal_;
   Clock& clock_;
   Screen screen_;
-  std::deque<std::string> keys_;
+  std::deque<QueuedKey> keys_;
   bool exit_pending_ = false;
   std::optional<int> stop_status_;
   std::chrono::steady_clock::time_point last_input_check_{};

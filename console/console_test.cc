@@ -109,6 +109,19 @@ TEST_F(ConsoleTest, PollGivesKeysInOrderAndEmptyWhenNoneWaits) {
   EXPECT_EQ(console_.PollKey(), std::string("\0;", 2));
 }
 
+// A paste is text, no key press: an entry takes what it can show, without
+// the line end that would end it; a key poll passes over it.
+TEST_F(ConsoleTest, PastedTextIsTypedIntoAnEntryAndNoKeyElsewhere) {
+  terminal_.Paste("~/g\xC3\xA9n\r\tx").Type("\r").Paste("2y").Type("n");
+  console_.Locate(16, 28);
+  EXPECT_EQ(console_.LineEntry(), "~/g\xC3\xA9nx");
+  EXPECT_EQ(console_.screen().TextAt(16, 28, 8), " ~/g\xC3\xA9nx ");
+  std::string key;
+  while ((key = console_.PollKey()).empty()) {
+  }
+  EXPECT_EQ(key, "n");
+}
+
 TEST_F(ConsoleTest, ExitKeyEndsTheProgramAtTheNextStep) {
   terminal_.PressExitKey().Type("y");
   EXPECT_THROW(console_.PollKey(), base::ProgramEnd);

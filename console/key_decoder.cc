@@ -44,43 +44,147 @@ InputEvent ScanCodeKey(char32_t scan) {
 // half, within Unicode.
 bool IsCharacter(wint_t ch) { return ch != 0 && ch <= 0x10FFFF && !(ch >= 0xD800 && ch <= 0xDFFF); }
 
+// The characters of the numeric keypad in its application mode, by the
+// final byte of their ESC O sequence, for terminals whose description does
+// not name them.
+constexpr struct {
+  char final_byte;
+  const char* key;
+} kKeypadKeys[] = {
+    {'p', "0"}, {'q', "1"}, {'r', "2"}, {'s', "3"}, {'t', "4"},  {'u', "5"},
+    {'v', "6"}, {'w', "7"}, {'x', "8"}, {'y', "9"}, {'M', "\r"}, {'j', "*"},
+    {'k', "+"}, {'l', ","}, {'m', "-"}, {'n', "."}, {'o', "/"},  {'X', "="},
+};
+
+bool IsSequenceByte(wint_t ch) { return ch >= 0x20 && ch <= 0x3F; }
+bool IsFinalByte(wint_t ch) { return ch >= 0x40 && ch <= 0x7E; }
+
 }  // namespace
 
 void KeyDecoder::Feed(bool is_key_code, wint_t value, TimePoint now,
                       std::vector<InputEvent>& events) {
   if (is_key_code && value == static_cast<wint_t>(KEY_RESIZE)) return;
-  if (escape_since_) {
-    const bool in_time = now - *escape_since_ < kExitKeyWindow;
-    escape_since_.reset();
-    if (!is_key_code && value == L'0' && in_time) {
-      events.push_back(InputEvent::ExitKey());
-      return;
-    }
-    events.push_back(InputEvent::Key("\x1b"));
+  Expire(now, events);
+  switch (state_) {
+    case State::kGround:
+      FeedGround(is_key_code, value, now, events);
+      break;
+    case State::kEscape:
+      FeedAfterEscape(is_key_code, value, now, events);
+      break;
+    case State::kControlSequence:
+    case State::kSingleShift:
+      FeedSequence(is_key_code, value, now, events);
+      break;
   }
-  if (is_key_code) {
-    FeedKeyCode(value, events);
-  } else {
-    FeedCharacter(value, now, events);
-  }
+  if (pasting_) paste_since_ = now;
 }
 
-void KeyDecoder::Flush(TimePoint now, std::vector<InputEvent>& events) {
-  if (!escape_since_ || now - *escape_since_ < kExitKeyWindow) return;
-  escape_since_.reset();
-  events.push_back(InputEvent::Key("\x1b"));
-}
+void KeyDecoder::Flush(TimePoint now, std::vector<InputEvent>& events) { Expire(now, events); }
 
 std::optional<KeyDecoder::TimePoint> KeyDecoder::escape_deadline() const {
-  if (!escape_since_) return std::nullopt;
-  return *escape_since_ + kExitKeyWindow;
+  if (state_ != State::kEscape) return std::nullopt;
+  return since_ + kExitKeyWindow;
 }
 
-void KeyDecoder::FeedCharacter(wint_t ch, TimePoint now, std::vector<InputEvent>& events) {
+void KeyDecoder::Expire(TimePoint now, std::vector<InputEvent>& events) {
+  if (state_ == State::kEscape && now - since_ >= kExitKeyWindow) {
+    state_ = State::kGround;
+    // An Escape in pasted text is no key.
+    if (!pasting_) events.push_back(InputEvent::Key("\x1b"));
+  } else if (in_sequence() && state_ != State::kEscape && now - since_ >= kSequenceWindow) {
+    state_ = State::kGround;
+    kept_.clear();
+  }
+  if (pasting_ && state_ == State::kGround && now - paste_since_ >= kSequenceWindow)
+    pasting_ = false;
+}
+
+void KeyDecoder::FeedAfterEscape(bool is_key_code, wint_t value, TimePoint now,
+                                 std::vector<InputEvent>& events) {
+  state_ = State::kGround;
+  if (!is_key_code && (value == L'[' || value == L'O')) {
+    state_ = value == L'[' ? State::kControlSequence : State::kSingleShift;
+    since_ = now;
+    kept_.clear();
+    overlong_ = false;
+    return;
+  }
+  if (pasting_) {
+    FeedGround(is_key_code, value, now, events);
+    return;
+  }
+  if (!is_key_code && value == L'0') {
+    events.push_back(InputEvent::ExitKey());
+    return;
+  }
+  events.push_back(InputEvent::Key("\x1b"));
+  FeedGround(is_key_code, value, now, events);
+}
+
+void KeyDecoder::FeedSequence(bool is_key_code, wint_t value, TimePoint now,
+                              std::vector<InputEvent>& events) {
+  if (!is_key_code && IsSequenceByte(value)) {
+    if (kept_.size() < kKeptBytes) {
+      kept_ += static_cast<char>(value);
+    } else {
+      overlong_ = true;
+    }
+    since_ = now;
+    return;
+  }
+  const State introducer = state_;
+  state_ = State::kGround;
+  if (!is_key_code && IsFinalByte(value)) {
+    FinishSequence(introducer, static_cast<char>(value), events);
+    return;
+  }
+  // A value that cannot stand in a sequence ends it unfinished; the value
+  // itself is read as what it is.
+  kept_.clear();
+  FeedGround(is_key_code, value, now, events);
+}
+
+void KeyDecoder::FinishSequence(State introducer, char final_byte,
+                                std::vector<InputEvent>& events) {
+  const std::string sequence = kept_ + final_byte;
+  kept_.clear();
+  if (overlong_) return;
+  if (introducer == State::kControlSequence) {
+    if (sequence == "200~") pasting_ = true;
+    if (sequence == "201~") pasting_ = false;
+    if (!pasting_ && (sequence == "21~" || sequence == "21^"))
+      events.push_back(InputEvent::ExitKey());
+    return;
+  }
+  if (pasting_ || sequence.size() != 1) return;
+  if (final_byte == 'Y') {
+    events.push_back(InputEvent::ExitKey());
+    return;
+  }
+  for (const auto& keypad : kKeypadKeys) {
+    if (keypad.final_byte == final_byte) events.push_back(InputEvent::Key(keypad.key));
+  }
+}
+
+void KeyDecoder::FeedGround(bool is_key_code, wint_t value, TimePoint now,
+                            std::vector<InputEvent>& events) {
+  if (is_key_code) {
+    // ncurses found a key in pasted bytes: no key the user pressed.
+    if (!pasting_) FeedKeyCode(value, events);
+  } else if (value == kEscape) {
+    state_ = State::kEscape;
+    since_ = now;
+  } else if (pasting_) {
+    if (IsCharacter(value))
+      events.push_back(InputEvent::Paste(EncodeUtf8(static_cast<char32_t>(value))));
+  } else {
+    FeedCharacter(value, events);
+  }
+}
+
+void KeyDecoder::FeedCharacter(wint_t ch, std::vector<InputEvent>& events) {
   switch (ch) {
-    case kEscape:
-      escape_since_ = now;
-      return;
     case L'\r':
     case L'\n':
       events.push_back(InputEvent::Key("\r"));

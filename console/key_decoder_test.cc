@@ -3,6 +3,7 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #define NCURSES_WIDECHAR 1
@@ -23,6 +24,19 @@ struct Raw {
 Raw Char(wint_t ch) { return {false, ch}; }
 Raw Code(int code) { return {true, static_cast<wint_t>(code)}; }
 
+// The bytes of `text` as characters, the way ncurses hands on bytes that
+// belong to no key it knows.
+std::vector<Raw> Bytes(std::string_view text) {
+  std::vector<Raw> raws;
+  for (const char c : text) raws.push_back(Char(static_cast<unsigned char>(c)));
+  return raws;
+}
+
+std::vector<Raw> Join(std::vector<Raw> a, const std::vector<Raw>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
 InputEvent Scan(int scan) {
   std::string key(1, '\0');
   key += static_cast<char>(scan);
@@ -36,7 +50,7 @@ std::string Describe(const std::vector<InputEvent>& events) {
       out += "[exit]";
       continue;
     }
-    out += '[';
+    out += event.type == InputEvent::Type::kPaste ? "[pasted " : "[";
     for (const char c : event.key) out += std::to_string(static_cast<unsigned char>(c)) + ' ';
     out += ']';
   }
@@ -111,6 +125,57 @@ TEST(KeyDecoderTest, DecodesOneBurst) {
   }
 }
 
+InputEvent Pasted(std::string_view text) { return InputEvent::Paste(std::string(text)); }
+
+// Sequences that the terminal description does not name arrive byte by
+// byte; each is read whole, and only F10's and the keypad's give a key.
+TEST(KeyDecoderTest, ReadsSequencesWholeAndDropsTheUnknown) {
+  const Case cases[] = {
+      {"F10 of vt220 and xterm", Bytes("\x1b[21~"), {InputEvent::ExitKey()}},
+      {"F10 of rxvt with Ctrl", Bytes("\x1b[21^"), {InputEvent::ExitKey()}},
+      {"F10 as SS3", Bytes("\x1bOY"), {InputEvent::ExitKey()}},
+      {"F10 with a modifier is no F10", Bytes("\x1b[21;2~y"), {InputEvent::Key("y")}},
+      {"unknown CSI with parameters", Bytes("\x1b[38;2;10;20m2"), {InputEvent::Key("2")}},
+      {"CSI with an intermediate byte", Bytes("\x1b[5 q3"), {InputEvent::Key("3")}},
+      {"private CSI", Bytes("\x1b[?1;2c4"), {InputEvent::Key("4")}},
+      {"CSI of parameters only, then its final", Bytes("\x1b[2~1"), {InputEvent::Key("1")}},
+      {"SS3 with a parameter, as xterm sends it", Bytes("\x1bO2P1"), {InputEvent::Key("1")}},
+      {"unknown SS3", Bytes("\x1bOz5"), {InputEvent::Key("5")}},
+      {"keypad digit", Bytes("\x1bOq"), {InputEvent::Key("1")}},
+      {"keypad Enter", Bytes("\x1bOM"), {InputEvent::Key("\r")}},
+      {"long parameters are no known sequence",
+       Bytes("\x1b[200;;;;;;;;;;~y"),
+       {InputEvent::Key("y")}},
+      {"an unfinished CSI at the end", Bytes("\x1b[21"), {}},
+      {"an unfinished SS3 at the end", Bytes("\x1bO"), {}},
+      {"Escape ends an unfinished sequence and starts the next",
+       Bytes("\x1b[2\x1b[21~"),
+       {InputEvent::ExitKey()}},
+      {"a control byte ends an unfinished sequence and counts",
+       Bytes("\x1b[2\r"),
+       {InputEvent::Key("\r")}},
+      {"a key code ends an unfinished sequence and counts",
+       Join(Bytes("\x1b[2"), {Code(KEY_UP)}),
+       {Scan(72)}},
+      {"pasted text comes as pasted",
+       Bytes("\x1b[200~a2\r\x1b[201~3"),
+       {Pasted("a"), Pasted("2"), Pasted("\r"), InputEvent::Key("3")}},
+      {"no key and no exit key in a paste",
+       Join(Bytes("\x1b[200~\x1b"
+                  "0\x1b[21~\x1bOq"),
+            Join({Code(KEY_F(10))}, Bytes("\x1b\x1b[201~"))),
+       {Pasted("0")}},
+      {"a closing bracket alone", Bytes("\x1b[201~y"), {InputEvent::Key("y")}},
+  };
+  for (const Case& c : cases) {
+    KeyDecoder decoder;
+    const std::vector<InputEvent> events = DecodeBurst(decoder, c.burst);
+    EXPECT_EQ(events, c.expected) << c.name << ": got " << Describe(events);
+    EXPECT_FALSE(decoder.in_sequence()) << c.name;
+    EXPECT_FALSE(decoder.in_paste()) << c.name;
+  }
+}
+
 TEST(KeyDecoderTest, KeysWithoutCharacterGiveNulAndScanCode) {
   // The ends of the function-key run, an arrow, the last of the editing
   // keys, a keypad corner and the back tab (the keys past F10 below).
@@ -171,6 +236,59 @@ TEST(KeyDecoderTest, EscapeWaitsOneSecondForItsZero) {
       {"the second Escape starts a new window",
        {{0, Char(27)}, {700, Char(27)}, {1500, Char(L'0')}},
        {InputEvent::Key("\x1b"), InputEvent::ExitKey()}},
+  };
+  for (const auto& c : cases) {
+    KeyDecoder decoder;
+    std::vector<InputEvent> events;
+    for (const Timed& timed : c.input) {
+      const KeyDecoder::TimePoint now = kStart + milliseconds(timed.after);
+      if (timed.raw) decoder.Feed(timed.raw->is_key_code, timed.raw->value, now, events);
+      decoder.Flush(now, events);
+    }
+    EXPECT_EQ(events, c.expected) << c.name << ": got " << Describe(events);
+  }
+}
+
+// Input as it arrives over a slow connection: a sequence may come in pieces.
+TEST(KeyDecoderTest, SequencesSplitAcrossReads) {
+  const struct {
+    const char* name;
+    std::vector<Timed> input;
+    std::vector<InputEvent> expected;
+  } cases[] = {
+      {"F10 in pieces",
+       {{0, Char(27)}, {300, Char(L'[')}, {600, Char(L'2')}, {900, Char(L'1')}, {1800, Char(L'~')}},
+       {InputEvent::ExitKey()}},
+      {"a sequence that stops for a second is dropped; the next key counts",
+       {{0, Char(27)}, {0, Char(L'[')}, {0, Char(L'2')}, {1000, Char(L'3')}},
+       {InputEvent::Key("3")}},
+      {"pasted text in pieces",
+       {{0, Char(27)},
+        {0, Char(L'[')},
+        {0, Char(L'2')},
+        {0, Char(L'0')},
+        {0, Char(L'0')},
+        {0, Char(L'~')},
+        {500, Char(L'a')},
+        {900, Char(27)},
+        {900, Char(L'[')},
+        {900, Char(L'2')},
+        {900, Char(L'0')},
+        {900, Char(L'1')},
+        {900, Char(L'~')},
+        {950, Char(L'b')}},
+       {Pasted("a"), InputEvent::Key("b")}},
+      {"a paste without its closing bracket ends after a second",
+       {{0, Char(27)},
+        {0, Char(L'[')},
+        {0, Char(L'2')},
+        {0, Char(L'0')},
+        {0, Char(L'0')},
+        {0, Char(L'~')},
+        {10, Char(L'a')},
+        {1010, std::nullopt},
+        {1020, Char(L'b')}},
+       {Pasted("a"), InputEvent::Key("b")}},
   };
   for (const auto& c : cases) {
     KeyDecoder decoder;

@@ -18,6 +18,7 @@ struct InputEvent {
     kKey,      // an ordinary key; see `key`
     kExitKey,  // function key 10 (or Escape followed by 0)
     kStop,     // Ctrl-C or a signal: end at once with `status`
+    kPaste,    // one character of pasted text (UTF-8), no key press
   };
   Type type = Type::kKey;
   // For kKey: one character (UTF-8, one to four bytes), or two characters,
@@ -30,6 +31,7 @@ struct InputEvent {
   static InputEvent Key(std::string k) { return {Type::kKey, std::move(k), 0}; }
   static InputEvent ExitKey() { return {Type::kExitKey, {}, 0}; }
   static InputEvent Stop(int s) { return {Type::kStop, {}, s}; }
+  static InputEvent Paste(std::string k) { return {Type::kPaste, std::move(k), 0}; }
   bool operator==(const InputEvent&) const = default;
 };
 

@@ -337,6 +337,31 @@ TEST_F(NcursesTerminalTest, DecodesTypedBytes) {
   }
 }
 
+// Sequences that the terminal description does not name reach the decoder
+// byte by byte and are read whole: under vt100 F10's sequence is unknown to
+// ncurses, under xterm the paste brackets and an SS3 with a parameter. Each
+// case ends in a key, so that a byte of the sequence that came out as a key
+// would show before it.
+TEST_F(NcursesTerminalTest, SequencesTheTerminalTypeDoesNotNameGiveNoKey) {
+  const struct {
+    const char* type;
+    std::string_view bytes;
+    std::vector<InputEvent> expected;
+  } cases[] = {
+      {"vt100", "\x1b[21~y", {InputEvent::ExitKey(), InputEvent::Key("y")}},
+      {"vt100", "\x1b[1;5A2", {InputEvent::Key("2")}},
+      {"xterm-256color", "\x1b[200~2\x1b[201~y", {InputEvent::Paste("2"), InputEvent::Key("y")}},
+      {"xterm-256color", "\x1bO2P3", {InputEvent::Key("3")}},
+  };
+  for (const auto& c : cases) {
+    PseudoTerminal pty(80, 25);
+    std::unique_ptr<NcursesTerminal> terminal = OpenOn(pty, c.type);
+    ASSERT_NE(terminal, nullptr);
+    pty.Type(c.bytes);
+    EXPECT_EQ(ReadEvents(*terminal, c.expected.size()), c.expected) << c.type << " " << c.bytes;
+  }
+}
+
 // Everything the terminal delivers while it is read for `duration`: a real
 // pause in the typing.
 std::vector<InputEvent> ReadFor(NcursesTerminal& terminal, milliseconds duration) {

@@ -26,6 +26,14 @@ ScriptedTerminal& ScriptedTerminal::Press(std::string key) {
   return *this;
 }
 
+ScriptedTerminal& ScriptedTerminal::Paste(std::string_view text) {
+  Item item{Item::Kind::kEvents, {}};
+  for (const char32_t ch : console::DecodeUtf8(text))
+    item.events.push_back(console::InputEvent::Paste(console::EncodeUtf8(ch)));
+  script_.push_back(std::move(item));
+  return *this;
+}
+
 ScriptedTerminal& ScriptedTerminal::PressExitKey() {
   script_.push_back({Item::Kind::kEvents, {console::InputEvent::ExitKey()}});
   return *this;

@@ -30,6 +30,9 @@ class ScriptedTerminal : public console::Terminal {
   // Appends one key given by its full text, e.g. std::string("\0;", 2) for F1.
   ScriptedTerminal& Press(std::string key);
   ScriptedTerminal& PressExitKey();
+  // Appends text pasted all at once: each character of `text` (UTF-8) as
+  // pasted text, no key press.
+  ScriptedTerminal& Paste(std::string_view text);
   // Appends the exit key, delivered at the first read at which `condition`
   // holds, a look without waiting included: a key that comes while the
   // program works, such as once the output of a conversion exists.
