@@ -92,15 +92,18 @@ void Console::TakeInput(milliseconds wait) {
   }
 }
 
-void Console::Step() {
+void Console::Step(Showing showing) {
   if (clock_.Now() - last_input_check_ >= kInputCheckInterval) {
+    if (showing == Showing::kScreenFirst) terminal_.Show(screen_);
     TakeInput(milliseconds{0});
   }
   if (stop_status_) throw base::ProgramEnd(*stop_status_);
   if (exit_pending_) throw base::ProgramEnd(0);
 }
 
-void Console::CheckPendingExit() { Step(); }
+// The screen shows what the last step left on it, such as the key that
+// started the work.
+void Console::CheckPendingExit() { Step(Showing::kScreenFirst); }
 
 void Console::DropPastedText() {
   while (!keys_.empty() && keys_.front().pasted) keys_.pop_front();

@@ -67,10 +67,10 @@ class Console {
   std::string DateText();
   std::string TimeText();
 
-  // A step boundary for long work without screen output: takes in what the
-  // terminal has (at most every few milliseconds, so it is cheap to call per
-  // line) and ends the program if the exit key or a stop came. Other keys
-  // stay queued.
+  // A step boundary for long work without screen output: shows the screen
+  // as it stands, takes in what the terminal has (at most every few
+  // milliseconds, so it is cheap to call per line) and ends the program if
+  // the exit key or a stop came. Other keys stay queued.
   void CheckPendingExit();
 
   // Shows the error report for `failure` at the cursor and waits for one key.
@@ -87,7 +87,9 @@ class Console {
     bool pasted = false;
   };
 
-  void Step();
+  // Whether a step that takes in input shows the screen first.
+  enum class Showing { kNothing, kScreenFirst };
+  void Step(Showing showing = Showing::kNothing);
   void TakeInput(std::chrono::milliseconds wait);
   void DropPastedText();
   void TypeIntoEntry(std::string& line, const std::string& key);

@@ -205,6 +205,8 @@ TEST_F(ProgramTest, ExitKeyDuringTheConversionEndsTheRunAndRenamesNothing) {
   EXPECT_EQ(testkit::NamesIn(dir_.path()), std::vector<std::string>{"FAMILY.GED"});
   EXPECT_EQ(console_.screen().TrimmedText(2, 10).substr(0, 26), "GEDCOM files found in path")
       << console_.screen().ToString();
+  // The terminal showed the chooser with the digit pressed while the run went on.
+  EXPECT_EQ(terminal_.shown().TextAt(22, 70, 3), " 1 ") << terminal_.shown().ToString();
 }
 
 TEST_F(ProgramTest, FilesAddedAfterTheListingNeverChangeWhichFileIsConvertedAndRenamed) {
