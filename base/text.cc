@@ -38,4 +38,12 @@ std::string RemoveTrailingBlanks(std::string_view text) {
   return end == std::string_view::npos ? "" : std::string(text.substr(0, end + 1));
 }
 
+std::string ShownName(std::string_view name) {
+  std::string shown(name);
+  for (char& c : shown) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+  }
+  return shown;
+}
+
 }  // namespace base

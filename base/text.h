@@ -23,6 +23,10 @@ long Instr(long column, std::string_view text, std::string_view find);
 std::string UpperCase(std::string_view text);
 // Without its trailing blanks (the blank character only).
 std::string RemoveTrailingBlanks(std::string_view text);
+// A host file name, or a text holding one, as a screen shows it: each
+// control character (a byte below 32, or 127) as "?", as ls shows them, so
+// that no name on screen looks like one the disk does not hold.
+std::string ShownName(std::string_view name);
 
 }  // namespace base
 

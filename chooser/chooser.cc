@@ -18,13 +18,13 @@ using console::kYellow;
 const std::string kGap(5, ' ');
 constexpr int kHostNameColumn = 58;
 
-// The host file's own name, when the entry shows it otherwise: as an alias
-// (SMITHF~1 for Smith Family.ged) or in another case (FAMILY for
-// family.ged).
+// The host file's own name as the screen shows it, when the entry shows it
+// otherwise: as an alias (SMITHF~1 for Smith Family.ged) or in another case
+// (FAMILY for family.ged).
 std::optional<std::string> HostNameToShow(const FileEntry& entry) {
   if (!entry.host || entry.host->name == base::RemoveTrailingBlanks(entry.name) + ".GED")
     return std::nullopt;
-  return entry.host->name;
+  return base::ShownName(entry.host->name);
 }
 
 void ShowEntry(console::Console& console, const FileEntry& entry, int item) {

@@ -186,6 +186,8 @@ TEST(ChooseFileTest, AnEntryShowsItsHostFilesOwnNameWhereItsDosNameDiffers) {
       // 23 characters, to column 80 exactly, in 25 bytes.
       {"J\xc3\xbcrgen M\xc3\xbcllers 1850.ged", "JRGENM~1",
        "  J\xc3\xbcrgen M\xc3\xbcllers 1850.ged"},
+      // Control characters as ls shows them.
+      {"new\nline\x7f.ged", "NEWLIN~1", "  new?line?.ged"},
   };
   testkit::ScopedTempDir dir;
   for (const auto& c : cases) testkit::WriteFile(dir / c.host, "0 HEAD\r\n");
