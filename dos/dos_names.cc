@@ -122,8 +122,7 @@ base::Outcome CheckNewName(std::string_view name) {
     return base::Outcome::Refused("A new name cannot hold blanks.");
   if (!AllDosNameCharacters(base_name) || !AllDosNameCharacters(extension)) {
     return base::Outcome::Refused(
-        "A new name can hold only letters A to Z, digits and the signs "
-        "! # $ % & ' ( ) - @ ^ _ ` { } ~");
+        "A new name holds only A-Z, 0-9 and ! # $ % & ' ( ) - @ ^ _ ` { } ~");
   }
   if (base_name.size() > kMaxBase)
     return base::Outcome::Refused("A new name can have at most 8 characters before its dot.");

@@ -92,8 +92,7 @@ TEST(CheckNewNameTest, AcceptsBareDosNames) {
 TEST(CheckNewNameTest, RefusesPathsAndNamesDosDoesNotAllowInPlainSentences) {
   const std::string path = "A new name cannot hold a drive or a directory.";
   const std::string characters =
-      "A new name can hold only letters A to Z, digits and the signs ! # $ % & ' ( ) - @ ^ _ ` { } "
-      "~";
+      "A new name holds only A-Z, 0-9 and ! # $ % & ' ( ) - @ ^ _ ` { } ~";
   const struct {
     const char* name;
     std::string reason;

@@ -1,6 +1,5 @@
 #include "naming/result_naming.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -34,33 +33,32 @@ std::optional<std::string> OnDisk(const NamedFile& first, const NamedFile& secon
   return "On disk: " + first.on_disk + " and " + second.on_disk;
 }
 
-// Says at `row` how the two files stand on disk, broken at blanks, when
-// the screen names one otherwise. Returns the row after it (`row` when
-// nothing was printed).
-int ReportOnDisk(console::Console& console, int row, const NamedFile& first,
-                 const NamedFile& second) {
-  const std::optional<std::string> text = OnDisk(first, second);
-  return text ? screens::PrintWrapped(console, row, kTextColumn, *text) : row;
+// Prints `text`, which may hold host names, on the one row `row` from column
+// 6: its control characters as "?", and cut with a "~" at column 80 when it
+// is longer, so that the rows below keep their places.
+void PrintRow(console::Console& console, int row, std::string_view text) {
+  PrintAt(console, row, screens::CutToRow(base::ShownName(text), kTextColumn));
 }
 
-// The rows from `row` on that say a rename was refused, why, and under which
-// names the two files stand now, each broken at blanks where it is longer
-// than its row. Returns the row after the last.
-int ReportRefusal(console::Console& console, int row, std::string_view name,
-                  const base::Outcome& outcome, const NamedFile& original, const NamedFile& copy) {
-  row = screens::PrintWrapped(
-      console, row, kTextColumn,
+// Says at `row` how the two files stand on disk, when the screen names one
+// otherwise.
+void ReportOnDisk(console::Console& console, int row, const NamedFile& first,
+                  const NamedFile& second) {
+  if (const std::optional<std::string> text = OnDisk(first, second)) PrintRow(console, row, *text);
+}
+
+// The four rows from `row` on that say a rename was refused, why, and under
+// which names the two files stand now.
+void ReportRefusal(console::Console& console, int row, std::string_view name,
+                   const base::Outcome& outcome, const NamedFile& original, const NamedFile& copy) {
+  PrintRow(
+      console, row,
       "GEDCOM file " + std::string(name) + ".GED has been converted, but a rename was refused:");
-  row = screens::PrintWrapped(console, row, kTextColumn, outcome.reason());
-  row = screens::PrintWrapped(
-      console, row, kTextColumn,
-      "The original is " + original.shown + ", the converted copy is " + copy.shown + ".");
-  return ReportOnDisk(console, row, original, copy);
+  PrintRow(console, row + 1, outcome.reason());
+  PrintRow(console, row + 2,
+           "The original is " + original.shown + ", the converted copy is " + copy.shown + ".");
+  ReportOnDisk(console, row + 3, original, copy);
 }
-
-// The row of the last question: `row`, or lower when the texts above
-// reached it, with one free row between.
-int QuestionRow(int row, int after_texts) { return std::max(row, after_texts + 1); }
 
 // The pass's files as the screens name them (`name` and ".OLD", ".GED" or
 // ".MOD") and on disk: the original kept as ".old", the original (or the
@@ -114,9 +112,7 @@ void AskRenameQuestion(console::Console& console, const io::HostFile& chosen, st
   PrintAt(console, 8,
           "be renamed to " + std::string(name) + ".OLD and the modified file will have the name");
   PrintAt(console, 9, std::string(name) + ".GED");
-  // One row only: the rows below it belong to the question's other texts.
-  if (const auto on_disk = OnDisk(KeptOriginal(chosen, name), Original(chosen, name)))
-    PrintAt(console, 10, screens::CutToRow(*on_disk, kTextColumn));
+  ReportOnDisk(console, 10, KeptOriginal(chosen, name), Original(chosen, name));
   ShowChanges(console, changes);
 }
 
@@ -137,17 +133,16 @@ bool KeepTheName(console::Console& console, const screens::Heading& heading,
     copy = files.RenameHostFile(chosen.directory, dos::CopyName(chosen.name), chosen.name,
                                 std::nullopt);
   screens::DrawFrame(console, heading);
-  int after = 0;
   if (!original.done()) {
-    after = ReportRefusal(console, 4, name, original, Original(chosen, name), Copy(chosen, name));
+    ReportRefusal(console, 4, name, original, Original(chosen, name), Copy(chosen, name));
   } else if (!copy.done()) {
-    after = ReportRefusal(console, 4, name, copy, KeptOriginal(chosen, name), Copy(chosen, name));
+    ReportRefusal(console, 4, name, copy, KeptOriginal(chosen, name), Copy(chosen, name));
   } else {
     PrintAt(console, 4, "GEDCOM file " + stem + ".GED has been successfully converted.");
     PrintAt(console, 5, "The original GEDCOM file has been saved as " + stem + ".OLD");
-    after = ReportOnDisk(console, 6, KeptOriginal(chosen, name), Original(chosen, name));
+    ReportOnDisk(console, 6, KeptOriginal(chosen, name), Original(chosen, name));
   }
-  return AskAnotherFile(console, QuestionRow(8, after));
+  return AskAnotherFile(console, 8);
 }
 
 // The typed new name `new_name` and ".ged" (in the case of the original's)
@@ -172,16 +167,15 @@ bool GiveNewName(console::Console& console, const screens::Heading& heading,
   console.Locate(9, kTextColumn);
   const std::string new_name = base::RemoveTrailingBlanks(NormaliseNewName(console.LineEntry()));
   const base::Outcome outcome = RenameCopy(files, chosen, new_name);
-  int after = 0;
   if (outcome.done()) {
     PrintAt(console, 11, "GEDCOM file " + stem + ".GED has been successfully converted.");
     PrintAt(console, 12, "The modified GEDCOM file has been saved as " + new_name + ".GED");
-    after = ReportOnDisk(console, 13, Original(chosen, name),
-                         {new_name + ".GED", dos::NewGedName(new_name, chosen.name)});
+    ReportOnDisk(console, 13, Original(chosen, name),
+                 {new_name + ".GED", dos::NewGedName(new_name, chosen.name)});
   } else {
-    after = ReportRefusal(console, 11, name, outcome, Original(chosen, name), Copy(chosen, name));
+    ReportRefusal(console, 11, name, outcome, Original(chosen, name), Copy(chosen, name));
   }
-  return AskAnotherFile(console, QuestionRow(15, after));
+  return AskAnotherFile(console, 15);
 }
 
 }  // namespace

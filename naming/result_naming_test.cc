@@ -210,18 +210,16 @@ TEST_F(ResultNamingTest, NewNameGivesTheCopyTheTypedName) {
 TEST_F(ResultNamingTest, RefusedNewNamesLeaveBothFilesAndSayWhyAndWhereTheyAre) {
   const struct {
     const char* typed;
-    std::vector<std::string> reason_rows;  // from column 6
+    const char* reason;
   } cases[] = {
-      {"family", {"A file named FAMILY.GED already exists."}},
-      {"", {"The new name is empty."}},
-      {".ged", {"A new name cannot begin with a dot."}},
-      {".", {"A new name cannot begin with a dot."}},
-      {"a\\b", {"A new name cannot hold a drive or a directory."}},
-      {"taken", {"A file named TAKEN.GED already exists."}},
-      {"my fam", {"A new name cannot hold blanks."}},
-      {"a+b",
-       {"A new name can hold only letters A to Z, digits and the signs ! # $ % & ' (",
-        ") - @ ^ _ ` { } ~"}},
+      {"family", "A file named FAMILY.GED already exists."},
+      {"", "The new name is empty."},
+      {".ged", "A new name cannot begin with a dot."},
+      {".", "A new name cannot begin with a dot."},
+      {"a\\b", "A new name cannot hold a drive or a directory."},
+      {"taken", "A file named TAKEN.GED already exists."},
+      {"my fam", "A new name cannot hold blanks."},
+      {"a+b", "A new name holds only A-Z, 0-9 and ! # $ % & ' ( ) - @ ^ _ ` { } ~"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.typed);
@@ -229,13 +227,10 @@ TEST_F(ResultNamingTest, RefusedNewNamesLeaveBothFilesAndSayWhyAndWhereTheyAre) 
     terminal_.Type("y").Type(std::string(c.typed) + "\r").Type("y");
     EXPECT_EQ(Run(), "Y");
     EXPECT_EQ(Row(11), "     GEDCOM file FAMILY.GED has been converted, but a rename was refused:");
-    int row = 12;
-    for (const std::string& reason : c.reason_rows) EXPECT_EQ(Row(row++), "     " + reason);
-    EXPECT_EQ(Row(row), "     The original is FAMILY.GED, the converted copy is FAMILY.MOD.");
-    // One free row, then the question: on row 15 unless the reason took more rows.
-    EXPECT_EQ(Row(row + 1), "");
-    EXPECT_EQ(Row(std::max(15, row + 2)),
-              "     Do you want to process another GEDCOM file ? (Y/N)  Y");
+    EXPECT_EQ(Row(12), "     " + std::string(c.reason));
+    EXPECT_EQ(Row(13), "     The original is FAMILY.GED, the converted copy is FAMILY.MOD.");
+    EXPECT_EQ(Row(14), "");
+    EXPECT_EQ(Row(15), "     Do you want to process another GEDCOM file ? (Y/N)  Y");
     EXPECT_EQ(Files(), (std::map<std::string, std::string>{{"FAMILY.GED", kOriginal},
                                                            {"FAMILY.MOD", kConverted},
                                                            {"TAKEN.GED", "someone else's"}}));
@@ -280,8 +275,7 @@ TEST_F(ResultNamingTest, WhereTheScreensNameAFileOtherwiseARowSaysHowTheFilesSta
        Rows{{12, "A file named taken.GED already exists."},
             {13, "The original is FAMILY.GED, the converted copy is FAMILY.MOD."},
             {14, "On disk: family.ged and family.mod"},
-            {15, ""},
-            {16, another}},
+            {15, another}},
        Tree{{"taken.GED", "another"}, {"family.ged", kOriginal}, {"family.mod", kConverted}}},
       {"family.ged next to FAMILY.GED: the refusal names the file that stops it", "family.ged",
        "family.mod", "FAMILY~1", "FAMILY.GED", "nn",
@@ -290,8 +284,7 @@ TEST_F(ResultNamingTest, WhereTheScreensNameAFileOtherwiseARowSaysHowTheFilesSta
             {5, "A file named FAMILY.GED already exists."},
             {6, "The original is FAMILY~1.OLD, the converted copy is FAMILY~1.MOD."},
             {7, "On disk: family.old and family.mod"},
-            {8, ""},
-            {9, another}},
+            {8, another}},
        Tree{{"FAMILY.GED", "another"}, {"family.old", kOriginal}, {"family.mod", kConverted}}},
       {"FAMILY.GED next to family.ged", "FAMILY.GED", "FAMILY.MOD", "FAMILY", "family.ged", "nn",
        Rows{{10, ""}},
@@ -300,17 +293,33 @@ TEST_F(ResultNamingTest, WhereTheScreensNameAFileOtherwiseARowSaysHowTheFilesSta
             {7, ""},
             {8, another}},
        Tree{{"family.ged", "another"}, {"FAMILY.OLD", kOriginal}, {"FAMILY.MOD", kConverted}}},
-      {"a long name: cut on the question, broken at a blank on the result",
+      {"a long name: cut on every screen, the next-file question on its row",
        "Smith and Jones Family of Frampton.ged", "Smith and Jones Family of Frampton.mod",
        "SMITHA~1", nullptr, "nn",
        Rows{{10, "On disk: Smith and Jones Family of Frampton.old and Smith and Jones Family~"},
             {11, "Changed: 1 place line and 0 date lines of 3 lines."}},
-       Rows{{6, "On disk: Smith and Jones Family of Frampton.old and Smith and Jones Family"},
-            {7, "of Frampton.ged"},
-            {8, ""},
-            {9, another}},
+       Rows{{6, "On disk: Smith and Jones Family of Frampton.old and Smith and Jones Family~"},
+            {7, ""},
+            {8, another}},
        Tree{{"Smith and Jones Family of Frampton.old", kOriginal},
             {"Smith and Jones Family of Frampton.ged", kConverted}}},
+      {"a long name refused: each row cut, the next-file question on its row",
+       "Smith and Jones Family of Frampton on Severn.ged",
+       "Smith and Jones Family of Frampton on Severn.mod", "SMITHA~1",
+       "smith and jones family of frampton on severn.OLD", "nn", Rows{},
+       Rows{{4, "GEDCOM file SMITHA~1.GED has been converted, but a rename was refused:"},
+            {5, "A file named smith and jones family of frampton on severn.OLD already exis~"},
+            {6, "The original is SMITHA~1.GED, the converted copy is SMITHA~1.MOD."},
+            {7, "On disk: Smith and Jones Family of Frampton on Severn.ged and Smith and Jo~"},
+            {8, another}},
+       Tree{{"smith and jones family of frampton on severn.OLD", "another"},
+            {"Smith and Jones Family of Frampton on Severn.ged", kOriginal},
+            {"Smith and Jones Family of Frampton on Severn.mod", kConverted}}},
+      {"control characters in a name show as ?, the files keep them", "fam\x01ly\x7f.ged",
+       "fam\x01ly\x7f.mod", "FAMLY~1", nullptr, "nn",
+       Rows{{10, "On disk: fam?ly?.old and fam?ly?.ged"}},
+       Rows{{6, "On disk: fam?ly?.old and fam?ly?.ged"}, {8, another}},
+       Tree{{"fam\x01ly\x7f.old", kOriginal}, {"fam\x01ly\x7f.ged", kConverted}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);

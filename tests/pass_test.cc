@@ -197,9 +197,9 @@ TEST_F(PassInTerminal, NewNameKeepsTheOriginalAndLineFeedsStayLineFeeds) {
   ExpectTerminalGivenBack(session);
 }
 
-// A reason longer than its row goes on at the same column of the next row,
-// and the last question moves below it.
-TEST_F(PassInTerminal, ALongRefusalReasonIsBrokenAtABlank) {
+// A refused new name: why, where both files stand, and the last question on
+// its own row.
+TEST_F(PassInTerminal, ARefusedNewNameSaysWhyAndTheQuestionKeepsItsRow) {
   Write("FAMILY.GED", Join(kOriginal, "\r\n"));
   TmuxSession session(80, 25, directory_.path());
   StartPass(session, "a", "n");
@@ -210,23 +210,22 @@ TEST_F(PassInTerminal, ALongRefusalReasonIsBrokenAtABlank) {
   session.Type("a+b");
   session.Press({"Enter"});
   ASSERT_TRUE(session.WaitForText(
-      12, 1, "     A new name can hold only letters A to Z, digits and the signs ! # $ % & ' ("))
+      12, 1, "     A new name holds only A-Z, 0-9 and ! # $ % & ' ( ) - @ ^ _ ` { } ~ "))
       << session.Picture();
-  EXPECT_TRUE(session.WaitForText(13, 1, "     ) - @ ^ _ ` { } ~ ")) << session.Picture();
   EXPECT_TRUE(
-      session.WaitForText(14, 6, "The original is FAMILY.GED, the converted copy is FAMILY.MOD."))
+      session.WaitForText(13, 6, "The original is FAMILY.GED, the converted copy is FAMILY.MOD."))
       << session.Picture();
-  FinishWith(session, 16, "n");
+  FinishWith(session, 15, "n");
   ExpectStatus(session, 0);
   EXPECT_EQ(Files(), (std::map<std::string, std::string>{{"FAMILY.GED", Join(kOriginal, "\r\n")},
                                                          {"FAMILY.MOD", Join(kAdded, "\r\n")}}));
   ExpectTerminalGivenBack(session);
 }
 
-// A name longer than the room right of the time is cut there with a "~";
-// a refusal that names it is broken at blanks, each row at column 6, and
-// so is the row that says how the files stand on disk.
-TEST_F(PassInTerminal, ALongHostNameIsCutOnTheEntryLineAndBrokenOnTheRefusal) {
+// A name longer than the room right of the time is cut there with a "~",
+// and so is every row of the refusal that names it: each stays on its row
+// at column 6, and so does the next-file question.
+TEST_F(PassInTerminal, ALongHostNameIsCutOnTheEntryLineAndOnTheRefusal) {
   const std::string name = "Smith and Jones Family of Frampton on Severn";
   Write(name + ".ged", Join(kOriginal, "\r\n"));
   Write("smith and jones family of frampton on severn.OLD", "an earlier original");
@@ -234,21 +233,17 @@ TEST_F(PassInTerminal, ALongHostNameIsCutOnTheEntryLineAndBrokenOnTheRefusal) {
   StartPass(session, "a", "n");
   ASSERT_TRUE(session.WaitForText(4, 56, "  Smith and Jones Family~")) << session.Picture();
   PickAndAnswer(session, "1", "n");
-  ASSERT_TRUE(
-      session.WaitForText(4, 6, "GEDCOM file SMITHA~1.GED has been converted, but a rename"))
-      << session.Picture();
   const std::vector<std::string> rows = {
-      "A file named smith and jones family of frampton on severn.OLD already",
-      "exists.",
+      "GEDCOM file SMITHA~1.GED has been converted, but a rename was refused:",
+      "A file named smith and jones family of frampton on severn.OLD already exis~",
       "The original is SMITHA~1.GED, the converted copy is SMITHA~1.MOD.",
-      "On disk: Smith and Jones Family of Frampton on Severn.ged and Smith and",
-      "Jones Family of Frampton on Severn.mod",
+      "On disk: Smith and Jones Family of Frampton on Severn.ged and Smith and Jo~",
   };
   for (std::size_t i = 0; i < rows.size(); ++i) {
-    EXPECT_TRUE(session.WaitForText(static_cast<int>(5 + i), 1, "     " + rows[i] + " "))
+    EXPECT_TRUE(session.WaitForText(static_cast<int>(4 + i), 1, "     " + rows[i]))
         << session.Picture();
   }
-  FinishWith(session, 11, "n");
+  FinishWith(session, 8, "n");
   ExpectStatus(session, 0);
   EXPECT_EQ(Files(),
             (std::map<std::string, std::string>{
