@@ -89,8 +89,19 @@ std::string ChangedCounts(const conversion::RunSummary& changes) {
          Lines(changes.dates_changed, " date") + " of " + Lines(changes.lines, "") + ".";
 }
 
+// `line` with each blank of the run that ends it as a middle dot, so that a
+// change in them shows.
+std::string MarkTrailingBlanks(std::string_view line) {
+  const std::string kept = base::RemoveTrailingBlanks(line);
+  std::string marked = kept;
+  for (std::size_t i = kept.size(); i < line.size(); ++i)
+    marked += "\xC2\xB7";  // a middle dot in UTF-8
+  return marked;
+}
+
 // The counts on row 11, then each kept changed line on two rows from row
-// 13: its number, the line as read and below it the line as written.
+// 13: its number, the line as read and below it the line as written, the
+// blanks at their ends marked.
 void ShowChanges(console::Console& console, const conversion::RunSummary& changes) {
   PrintAt(console, 11, ChangedCounts(changes));
   int row = 13;
@@ -98,9 +109,9 @@ void ShowChanges(console::Console& console, const conversion::RunSummary& change
     console.Locate(row, kTextColumn);
     console.Print("Line " + std::to_string(line.number) + ":");
     console.Locate(row, kChangedLineColumn);
-    console.PrintLine(screens::CutToRow(line.read, kChangedLineColumn));
+    console.PrintLine(screens::CutToRow(MarkTrailingBlanks(line.read), kChangedLineColumn));
     console.Locate(row + 1, kChangedLineColumn);
-    console.PrintLine(screens::CutToRow(line.written, kChangedLineColumn));
+    console.PrintLine(screens::CutToRow(MarkTrailingBlanks(line.written), kChangedLineColumn));
     row += 2;
   }
 }

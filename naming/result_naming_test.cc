@@ -111,6 +111,17 @@ TEST_F(ResultNamingTest, TheRenameQuestionShowsWhatTheRunChanged) {
         "     Line 99:        " + fitting, "                     2 PLAC M\xC3\xBCnchen Bayern [2J",
         "     Line 123455:    2 PLAC " + std::string(51, 'a') + "\xC3\xBC",
         "                     2 PLAC " + std::string(51, 'a') + "~"}},
+      {"blanks at the ends marked, no other blank",
+       {4,
+        2,
+        0,
+        {{2, "2 PLAC ,,Great Yarmouth,Canada", "2 PLAC ,,Great Yarmouth,Canada  "},
+         {3, "2 PLAC ,London ", "2 PLAC ,,,London "}}},
+       {"     Changed: 2 place lines and 0 date lines of 4 lines.", "",
+        "     Line 2:         2 PLAC ,,Great Yarmouth,Canada",
+        "                     2 PLAC ,,Great Yarmouth,Canada\xC2\xB7\xC2\xB7",
+        "     Line 3:         2 PLAC ,London\xC2\xB7",
+        "                     2 PLAC ,,,London\xC2\xB7"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
