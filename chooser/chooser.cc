@@ -1,5 +1,6 @@
 #include "chooser/chooser.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -56,12 +57,16 @@ std::string_view EmptyReason(dos::DirectoryAccess access) {
 }  // namespace
 
 void ShowNotices(console::Console& console, const dos::FileSystem& files, std::string_view path,
-                 const FileTable& table, int item_count, bool more_than_shown) {
+                 const FileTable& table, int item_count, const CaptureNotes& notes) {
   console.SetColours(kBlack, kLightGrey);
   if (item_count == 0) {
-    screens::PrintWrapped(console, 4, 10, EmptyReason(files.AccessOf(path)));
-    screens::PrintWrapped(console, 6, 10, "Press F10, or Escape then 0, to end the program.");
-  } else if (more_than_shown && table.at(table.position + kEntriesPerPage).name.empty()) {
+    const std::string reason = notes.unmade.empty()
+                                   ? std::string(EmptyReason(files.AccessOf(path)))
+                                   : "PLACEFIX could not make its listing: " + notes.unmade + ".";
+    const int after = screens::PrintWrapped(console, 4, 10, base::ShownName(reason));
+    screens::PrintWrapped(console, std::max(6, after + 1), 10,
+                          "Press F10, or Escape then 0, to end the program.");
+  } else if (notes.more_than_shown && table.at(table.position + kEntriesPerPage).name.empty()) {
     screens::PrintWrapped(console, 20, 10,
                           "Only the first 50 GEDCOM files of this directory are shown.");
   }
@@ -110,15 +115,35 @@ int EnterNumber(console::Console& console, FileTable& table, int item_count) {
   return choice;
 }
 
+namespace {
+
+// Captures the listing into `table`. Everything that can fail in it is the
+// program's own scratch file, never the user's directory: a failure leaves
+// the table empty and says why, for the page.
+CaptureNotes Capture(dos::CommandInterpreter& interpreter, const ListingRequest& request,
+                     FileTable& table) {
+  CaptureNotes notes;
+  try {
+    notes.more_than_shown = CaptureListing(interpreter, request, table);
+  } catch (const base::Failure& failure) {
+    table.Clear();
+    notes.unmade = failure.what();
+    if (!failure.doing().empty()) notes.unmade += " while " + failure.doing();
+  }
+  return notes;
+}
+
+}  // namespace
+
 void ChooseFile(console::Console& console, const screens::Heading& heading,
                 dos::CommandInterpreter& interpreter, const ListingRequest& request,
                 FileTable& table) {
-  const bool more_than_shown = CaptureListing(interpreter, request, table);
+  const CaptureNotes notes = Capture(interpreter, request, table);
   table.position = 1;
   int choice = 0;
   while (choice < 1 || choice > kEntriesPerPage) {
     const int item_count = ShowPage(console, heading, table, request.path);
-    ShowNotices(console, interpreter.files(), request.path, table, item_count, more_than_shown);
+    ShowNotices(console, interpreter.files(), request.path, table, item_count, notes);
     choice = EnterNumber(console, table, item_count);
     if (choice == kNextGroupItem)
       table.position = static_cast<std::int16_t>(table.position + kEntriesPerPage);

@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -132,6 +134,8 @@ TEST_F(ChooserPagesTest, NoEntryAcceptsNoKeyOnlyTheExitKeyLeaves) {
 // The chooser over a real directory `root`, with scripted keys.
 struct ChooserOnDisk {
   explicit ChooserOnDisk(const std::string& root) : files(disk, root, root) {}
+  ChooserOnDisk(const std::string& root, const std::string& scratch_parent)
+      : files(disk, root, root, {scratch_parent}) {}
   // Runs the chooser on `path`; fails the test unless the keys end it with
   // the exit key.
   void ChooseUntilTheExitKey(const std::string& path) {
@@ -237,6 +241,46 @@ TEST(ChooseFileTest, APageWithoutEntriesSaysWhyAndHowToEnd) {
                          "black on light grey")
         << c.path;
   }
+}
+
+// The listing goes through a scratch directory that only the program uses:
+// when it is gone the next listing makes it again, and when it cannot be
+// made the page says so.
+TEST(ChooseFileTest, TheListingAfterItsScratchDirectoryWasRemoved) {
+  testkit::ScopedTempDir dir;
+  testkit::WriteFile(dir / "gen/FAMILY.GED", "0 HEAD\r\n");
+  const std::string scratch_parent = dir / "tmp";
+  ASSERT_EQ(mkdir(scratch_parent.c_str(), 0700), 0);
+  const auto remove_scratch = [&] {
+    for (const std::string& name : testkit::NamesIn(scratch_parent))
+      std::filesystem::remove_all(scratch_parent + "/" + name);
+  };
+  {
+    ChooserOnDisk chooser(dir / "gen", scratch_parent);
+    remove_scratch();
+    chooser.terminal.Snapshot().PressExitKey();
+    chooser.ChooseUntilTheExitKey("");
+    EXPECT_EQ(chooser.terminal.snapshots().at(0).TextAt(4, 1, 13), " 1     FAMILY")
+        << chooser.terminal.snapshots().at(0).ToString();
+  }
+  ChooserOnDisk chooser(dir / "gen", scratch_parent);
+  remove_scratch();
+  ASSERT_EQ(rmdir(scratch_parent.c_str()), 0);
+  chooser.terminal.Snapshot().PressExitKey();
+  chooser.ChooseUntilTheExitKey("");
+  const console::Screen& page = chooser.terminal.snapshots().at(0);
+  // The reason from row 4 on, broken at blanks, then a free row and how to end.
+  std::string reason = page.TrimmedText(4, 10);
+  int row = 5;
+  for (; !page.TrimmedText(row, 10).empty(); ++row) reason += " " + page.TrimmedText(row, 10);
+  EXPECT_EQ(reason,
+            "PLACEFIX could not make its listing: Path not found while making a scratch directory "
+            "in " +
+                scratch_parent + ".");
+  EXPECT_EQ(page.TrimmedText(std::max(6, row + 1), 10),
+            "Press F10, or Escape then 0, to end the program.")
+      << page.ToString();
+  EXPECT_EQ(chooser.table.at(1).name, "");
 }
 
 TEST(ChooseFileTest, TheLastPageOfMoreThanFiftyFilesSaysOnlyFiftyAreShown) {

@@ -4,6 +4,7 @@
 #include "dos/file_system.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -64,13 +65,12 @@ std::string MatchDirectory(io::Disk& disk, const std::string& dir, std::string_v
   throw base::Failure("Path not found", "finding the directory " + Join(dir, component));
 }
 
-// The places a scratch directory may go: $TMPDIR when it is set, then /tmp.
-std::vector<std::string> ScratchParents() {
-  std::vector<std::string> parents;
-  const char* tmpdir = std::getenv("TMPDIR");
-  if (tmpdir != nullptr && *tmpdir != '\0') parents.emplace_back(tmpdir);
-  parents.emplace_back("/tmp");
-  return parents;
+// The directory `path` names, not following a link; nullopt when none is
+// there.
+std::optional<struct stat> DirectoryStatus(io::Disk& disk, const std::string& path) {
+  const io::Result<struct stat> status = disk.LinkStatus(path);
+  if (!status.ok() || !S_ISDIR(status.value.st_mode)) return std::nullopt;
+  return status.value;
 }
 
 base::Outcome RenameFailed(int error_number) {
@@ -114,6 +114,14 @@ std::string LastPart(std::string_view dos_name) {
 
 }  // namespace
 
+std::vector<std::string> DefaultScratchParents() {
+  std::vector<std::string> parents;
+  const char* tmpdir = std::getenv("TMPDIR");
+  if (tmpdir != nullptr && *tmpdir != '\0') parents.emplace_back(tmpdir);
+  parents.emplace_back("/tmp");
+  return parents;
+}
+
 std::string MakeScratchDirectory(io::Disk& disk, const std::vector<std::string>& parents) {
   int error_number = ENOENT;
   std::string tried;
@@ -124,7 +132,10 @@ std::string MakeScratchDirectory(io::Disk& disk, const std::vector<std::string>&
     error_number = made.error;
     tried += (tried.empty() ? "" : " or ") + parent;
   }
-  throw base::Failure(io::FileErrorMessage(error_number), "making a scratch directory in " + tried);
+  // The one name mkdtemp looks up is the parent's: missing, it is a path not found.
+  throw base::Failure(
+      error_number == ENOENT ? "Path not found" : io::FileErrorMessage(error_number),
+      "making a scratch directory in " + tried);
 }
 
 struct FileSystem::Place {
@@ -132,13 +143,18 @@ struct FileSystem::Place {
   std::string name;
 };
 
-FileSystem::FileSystem(io::Disk& disk, std::string current_dir, std::string home_dir)
+FileSystem::FileSystem(io::Disk& disk, std::string current_dir, std::string home_dir,
+                       std::vector<std::string> scratch_parents)
     : disk_(disk),
       current_dir_(std::move(current_dir)),
       home_dir_(std::move(home_dir)),
-      scratch_dir_(MakeScratchDirectory(disk_, ScratchParents())) {}
+      scratch_parents_(std::move(scratch_parents)) {
+  KeepScratchDirectory();
+}
 
 FileSystem::~FileSystem() {
+  // Whatever took the name meanwhile is not the program's to remove.
+  if (!ScratchDirectoryStands()) return;
   for (const std::string& name : NamesIn(disk_, scratch_dir_))
     (void)disk_.Unlink(Join(scratch_dir_, name));
   (void)disk_.RemoveDirectory(scratch_dir_);
@@ -223,7 +239,24 @@ DirectoryAccess FileSystem::AccessOf(std::string_view dos_path) const {
                                                          : DirectoryAccess::kUnreadable;
 }
 
-void FileSystem::WriteFile(std::string_view dos_name, std::string_view contents) const {
+bool FileSystem::ScratchDirectoryStands() const {
+  if (scratch_dir_.empty()) return false;
+  const std::optional<struct stat> status = DirectoryStatus(disk_, scratch_dir_);
+  return status && io::FileIdentity{status->st_dev, status->st_ino} == scratch_identity_ &&
+         status->st_uid == geteuid() && (status->st_mode & 077) == 0;
+}
+
+void FileSystem::KeepScratchDirectory() {
+  if (ScratchDirectoryStands()) return;
+  std::string made = MakeScratchDirectory(disk_, scratch_parents_);
+  const std::optional<struct stat> status = DirectoryStatus(disk_, made);
+  if (!status) throw base::Failure("Path not found", "making a scratch directory in " + made);
+  scratch_dir_ = std::move(made);
+  scratch_identity_ = io::FileIdentity{status->st_dev, status->st_ino};
+}
+
+void FileSystem::WriteFile(std::string_view dos_name, std::string_view contents) {
+  if (EqualsIgnoringCase(dos_name, kListingName)) KeepScratchDirectory();
   io::NewFile file(disk_, HostPath(dos_name));
   file.Write(contents.data(), contents.size());
   file.Commit(std::nullopt);

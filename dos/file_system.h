@@ -63,6 +63,9 @@ struct Listing {
 // it tried.
 std::string MakeScratchDirectory(io::Disk& disk, const std::vector<std::string>& parents);
 
+// Where the scratch directory goes: $TMPDIR when it is set, then /tmp.
+std::vector<std::string> DefaultScratchParents();
+
 // Whether a directory can be listed, and if not, why not.
 enum class DirectoryAccess { kReadable, kMissing, kUnreadable };
 
@@ -71,10 +74,13 @@ class FileSystem {
   // `disk`: where every file-system call goes, kept for the life of this
   // object. `current_dir`: the host directory that the empty path and bare names
   // refer to. `home_dir`: what "~" at the start of a path stands for.
-  // Makes the scratch directory for the listing file; fails with the
-  // program's message for the error when it cannot.
-  FileSystem(io::Disk& disk, std::string current_dir, std::string home_dir);
-  // Removes the scratch directory with whatever is left in it.
+  // Makes the scratch directory for the listing file in the first of
+  // `scratch_parents` where that works; fails with the program's message for
+  // the error when it cannot.
+  FileSystem(io::Disk& disk, std::string current_dir, std::string home_dir,
+             std::vector<std::string> scratch_parents = DefaultScratchParents());
+  // Removes the scratch directory with whatever is left in it, unless what
+  // stands under its name is no longer the directory it made.
   ~FileSystem();
   FileSystem(const FileSystem&) = delete;
   FileSystem& operator=(const FileSystem&) = delete;
@@ -102,8 +108,10 @@ class FileSystem {
 
   // Writes `contents` into a new file that then takes the name `dos_name`
   // names (see io::NewFile). Fails with "Path not found", "Permission denied",
-  // "Disk full", ...
-  void WriteFile(std::string_view dos_name, std::string_view contents) const;
+  // "Disk full", ... For the listing file, a scratch directory that is gone
+  // (a cleaner of /tmp removed it) or that is no longer the private one made
+  // is replaced by a new one first; that fails as the constructor does.
+  void WriteFile(std::string_view dos_name, std::string_view contents);
 
   // Renames the file `dos_source` names to `new_name` within the same
   // directory, in one step that never replaces a file: a file whose name
@@ -128,10 +136,18 @@ class FileSystem {
   // not found".
   Place Locate(std::string_view dos_name) const;
 
+  // Whether the scratch directory still stands as made: the same
+  // directory, the user's own and private.
+  bool ScratchDirectoryStands() const;
+  // Makes a new scratch directory unless the one made still stands.
+  void KeepScratchDirectory();
+
   io::Disk& disk_;
   std::string current_dir_;
   std::string home_dir_;
+  std::vector<std::string> scratch_parents_;
   std::string scratch_dir_;
+  io::FileIdentity scratch_identity_;
 };
 
 }  // namespace dos

@@ -202,6 +202,35 @@ TEST(FileSystemScratchTest, ScratchDirectoryIsRemovedWithWhatIsLeftInIt) {
   EXPECT_TRUE(testkit::NamesIn(root.path()).empty());
 }
 
+// A cleaner of /tmp may remove the scratch directory while the program runs,
+// and someone else may then make a directory of that name.
+TEST(FileSystemScratchTest, TheNextListingMakesAScratchDirectoryThatIsGoneAgain) {
+  testkit::ScopedTempDir root;
+  fs::create_directory(root / "tmp");
+  std::string first;
+  std::string third;
+  {
+    FileSystem files(disk, root.path(), root.path(), {root / "tmp"});
+    first = fs::path(files.HostPath("DIRECT.DIR")).parent_path();
+    fs::remove_all(first);
+    files.WriteFile("DIRECT.DIR", "listing\r\n");
+    const std::string second = fs::path(files.HostPath("DIRECT.DIR")).parent_path();
+    EXPECT_NE(second, first);
+    EXPECT_EQ(testkit::ReadFile(second + "/DIRECT.DIR"), "listing\r\n");
+    // Another directory under the name: not the program's to write into.
+    fs::remove_all(second);
+    fs::create_directory(second);
+    testkit::WriteFile(second + "/theirs", "kept");
+    files.WriteFile("DIRECT.DIR", "listing\r\n");
+    third = fs::path(files.HostPath("DIRECT.DIR")).parent_path();
+    EXPECT_NE(third, second);
+    EXPECT_EQ(testkit::NamesIn(second), std::vector<std::string>{"theirs"});
+  }
+  // Only the program's own directory goes at the end.
+  EXPECT_FALSE(fs::exists(third));
+  EXPECT_EQ(testkit::NamesIn(root / "tmp").size(), 1u);
+}
+
 TEST_F(FileSystemTest, DeleteRemovesOnlyTheNamedFile) {
   testkit::WriteFile(cwd() / "family.ged", "f");
   testkit::WriteFile(cwd() / "family.mod", "m");
