@@ -253,6 +253,22 @@ TEST_F(PassInTerminal, ALongHostNameIsCutOnTheEntryLineAndOnTheRefusal) {
   ExpectTerminalGivenBack(session);
 }
 
+// Under TERM=vt100 the terminal description does not name F10, which tmux
+// sends as ESC [ 2 1 ~: the key ends the program at the chooser, and none of
+// its bytes picks file 2.
+TEST_F(PassInTerminal, F10UnknownToTheTerminalTypeEndsTheChooserAndConvertsNothing) {
+  Write("FAMILY.GED", Join(kOriginal, "\r\n"));
+  Write("OTHER.GED", Join(kOriginal, "\n"));
+  TmuxSession session(80, 25, directory_.path());
+  StartPass(session, "a", "n", "", "TERM=vt100");
+  ASSERT_TRUE(session.WaitForText(6, 1, " 2     OTHER ")) << session.Picture();
+  session.Press({"F10"});
+  ExpectStatus(session, 0);
+  EXPECT_EQ(Files(), (std::map<std::string, std::string>{{"FAMILY.GED", Join(kOriginal, "\r\n")},
+                                                         {"OTHER.GED", Join(kOriginal, "\n")}}));
+  ExpectTerminalGivenBack(session);
+}
+
 TEST_F(PassInTerminal, AnOldFileFromAnEarlierRunIsNeverReplaced) {
   Write("FAMILY.GED", Join(kOriginal, "\r\n"));
   Write("FAMILY.OLD", "an earlier original");
