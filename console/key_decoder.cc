@@ -92,7 +92,8 @@ void KeyDecoder::Expire(TimePoint now, std::vector<InputEvent>& events) {
     state_ = State::kGround;
     // An Escape in pasted text is no key.
     if (!pasting_) events.push_back(InputEvent::Key("\x1b"));
-  } else if (in_sequence() && state_ != State::kEscape && now - since_ >= kSequenceWindow) {
+  } else if ((state_ == State::kControlSequence || state_ == State::kSingleShift) &&
+             now - since_ >= kSequenceWindow) {
     state_ = State::kGround;
     kept_.clear();
   }
