@@ -16,25 +16,27 @@
 #include "conversion/line_rewriting.h"
 #include "conversion/work_pool.h"
 #include "io/line_blocks.h"
+#include "io/line_rule.h"
 #include "io/sequential_file.h"
 #include "transforms/leading_commas.h"
 
 namespace conversion {
 namespace rewriting {
 
-// The first place at or after `target`, before `end`, where a piece may
-// begin: right behind the last byte of the line end `line_end`, before a
-// byte that begins the next line whatever stands before it. Null when there
-// is none.
+// The first place after `target`, before `end`, where a piece may begin:
+// where a line begins for sure (io::NextLineStart) behind a line end
+// `line_end` whose last byte stands at or after `target`. The bytes before
+// `target` are the buffer's too. Null when there is none.
 inline const char* PieceStart(const char* target, const char* end, std::string_view line_end) {
   const char last = line_end.back();
   for (const char* at = target; at < end;) {
     const void* found = std::memchr(at, last, static_cast<std::size_t>(end - at));
     if (found == nullptr) return nullptr;
-    const char* start = static_cast<const char*>(found) + 1;
-    if (start == end) return nullptr;
-    if (io::BeginsNextLine(*start, line_end)) return start;
-    at = start;
+    const char* line_end_at = static_cast<const char*>(found) - (line_end.size() - 1);
+    const std::size_t start = io::NextLineStart(
+        line_end_at, 0, static_cast<std::size_t>(end - line_end_at), false, line_end);
+    if (start != io::kUnsettled) return line_end_at + start;
+    at = static_cast<const char*>(found) + 1;
   }
   return nullptr;
 }

@@ -12,6 +12,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "io/line_rule.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -32,11 +34,8 @@ struct BlockBits {
 
 namespace masks {
 
-inline constexpr char kEndOfFile = 26;
-
-constexpr bool IsLineSpecial(char c) {
-  return c == '\r' || c == '\n' || c == '\0' || c == kEndOfFile;
-}
+using io::IsLineSpecial;
+using io::kEndOfFile;
 
 #if defined(__SSE2__)
 // Bit i set when byte i of the sixteen at `p` is CR, LF, NUL or 26.

@@ -2,7 +2,9 @@
 // at a time, counts the lines by their line ends and hands out only the
 // lines that a sieve lets through, so that most lines cost no more than the
 // masks of their bytes. It stops before anything out of the ordinary, which
-// the reader then takes line by line.
+// the reader then takes line by line. Where a line ends and the next begins
+// is io/line_rule.h's: the block run's masks take a line only where
+// NextLineStart would settle it, 64 bytes at a time.
 #ifndef PLACEFIX_IO_LINE_BLOCKS_H_
 #define PLACEFIX_IO_LINE_BLOCKS_H_
 
@@ -12,6 +14,7 @@
 #include <string_view>
 
 #include "io/byte_masks.h"
+#include "io/line_rule.h"
 
 namespace io {
 
@@ -34,18 +37,11 @@ struct BlockRunEnd {
   bool at_bound = false;
 };
 
-// Whether `behind`, the byte right behind a line end `line_end`, begins the
-// next line whatever follows: not NUL or byte 26, which may be the padding
-// that ends the file, nor the LF that would join a lone CR.
-constexpr bool BeginsNextLine(char behind, std::string_view line_end) {
-  return behind != '\0' && behind != masks::kEndOfFile && !(line_end == "\r" && behind == '\n');
-}
-
 // The first CR, LF, NUL or byte 26 in data[from, to), or to: the plain
 // search, for the few bytes that the masks of whole blocks leave.
 inline std::size_t FirstLineSpecial(const char* data, std::size_t from, std::size_t to) {
   for (std::size_t i = from; i < to; ++i) {
-    if (masks::IsLineSpecial(data[i])) return i;
+    if (IsLineSpecial(data[i])) return i;
   }
   return to;
 }
@@ -247,17 +243,11 @@ template <typename FindSpecial, typename Visit>
 bool TakeLinesOneByOne(char* data, std::size_t& next, std::size_t until, std::size_t data_end,
                        bool end_begins_line, std::string_view line_end, std::size_t longest,
                        std::int64_t& lines, FindSpecial&& find_special, Visit&& visit) {
-  const std::size_t end_size = line_end.size();
-  const char first = line_end[0];
-  const char second = end_size == 2 ? line_end[1] : '\0';
   while (next < until) {
     const std::size_t end = find_special(next);
-    if (end == data_end || end - next > longest || data[end] != first) return false;
-    // All of the line end is read, and behind it the next line begins.
-    const std::size_t after = end + end_size;
-    if (after > data_end || (after == data_end && !end_begins_line)) return false;
-    if (end_size == 2 && data[end + 1] != second) return false;
-    if (after < data_end && !BeginsNextLine(data[after], line_end)) return false;
+    if (end - next > longest) return false;
+    const std::size_t after = NextLineStart(data, end, data_end, end_begins_line, line_end);
+    if (after == kUnsettled) return false;
     visit(std::span<char>(data + next, end - next), lines++);
     next = after;
   }

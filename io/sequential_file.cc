@@ -11,11 +11,11 @@
 
 #include "base/failure.h"
 #include "io/file_error.h"
+#include "io/line_rule.h"
 
 namespace io {
 namespace {
 
-constexpr char kEndOfFile = 26;
 constexpr std::size_t kSmallestRead = 4;  // enough for any byte-order mark
 // The bytes at the start that tell wide text without a byte-order mark.
 constexpr std::size_t kWideTextStart = 8;
@@ -45,9 +45,6 @@ std::string_view WideEncoding(std::string_view start) {
   if (NulBytesAt(start, kUtf16Le) || NulBytesAt(start, kUtf16Be)) return "UTF-16";
   return "";
 }
-
-// The bytes that may pad a file after the byte 26 that ends it.
-constexpr bool IsPadding(char c) { return c == kEndOfFile || c == '\0' || c == '\r' || c == '\n'; }
 
 // The error an open of `host_path` that failed with `error_number` stands
 // for: a missing directory on the way is a missing path, not a missing file.
@@ -170,7 +167,7 @@ bool InputFile::Refill() {
 bool InputFile::PeekPastNulBytes(char& next) {
   for (;;) {
     if (next_ == end_ && !Refill()) return false;
-    if (data_[next_] != '\0') break;
+    if (!IsDropped(data_[next_])) break;
     ++next_;
   }
   next = data_[next_];
@@ -240,7 +237,7 @@ std::string_view InputFile::ReadLineView() {
       break;
     }
     const char c = data_[next_++];
-    if (c == '\0') continue;
+    if (IsDropped(c)) continue;
     if (c == kEndOfFile) {
       if (OnlyPaddingFollows()) {
         ended_ = true;
@@ -264,7 +261,7 @@ void InputFile::TakeLineEnd(char end) {
   char next;
   if (end == '\r') {
     line_end = "\r";
-    if (PeekPastNulBytes(next) && next == '\n') {
+    if (PeekPastNulBytes(next) && JoinsCr(next)) {
       ++next_;
       line_end = "\r\n";
     }
