@@ -1,8 +1,8 @@
 // Reading ahead and writing behind, each in a thread of its own, so that the
 // program works on one buffer of a file while the next is read and the last
 // is written. Both hand whole buffers over, never copy them, and stop and
-// join their threads when they are destroyed. A failure in a thread travels to the
-// program's thread, which throws it at its next call.
+// join their threads when they are destroyed. A failure in a thread travels
+// to the program's thread, which throws it at its next call.
 #ifndef PLACEFIX_IO_BACKGROUND_IO_H_
 #define PLACEFIX_IO_BACKGROUND_IO_H_
 
