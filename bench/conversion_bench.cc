@@ -221,8 +221,9 @@ void BM_RunConversion(benchmark::State& state, const BenchFiles* files,
   for (auto _ : state) {
     ResetPeakMemory();
     summary = conversion::RunConversion(
-        disk, settings, files->input(), files->output(), [&calls] { ++calls; }, std::nullopt,
-        tuning);
+                  disk, settings, files->input(), files->output(), [&calls] { ++calls; },
+                  std::nullopt, tuning)
+                  .summary;
     peak = std::max(peak, PeakMemoryKiB());
   }
   ReportBytesAndMemory(state, files->size(), peak);

@@ -48,6 +48,8 @@ std::string_view EmptyReason(dos::DirectoryAccess access) {
       return "This directory does not exist.";
     case dos::DirectoryAccess::kUnreadable:
       return "This directory cannot be read.";
+    case dos::DirectoryAccess::kOnlyEmptyGed:
+      return "The GEDCOM files of this directory are all empty.";
     case dos::DirectoryAccess::kReadable:
       break;
   }

@@ -213,8 +213,11 @@ TEST(ChooseFileTest, APageWithoutEntriesSaysWhyAndHowToEnd) {
   testkit::ScopedTempDir dir;
   ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
   testkit::WriteFile(dir / "plain/notes.txt", "x");
-  testkit::WriteFile(dir / "plain/EMPTY.GED", "");
+  testkit::WriteFile(dir / "empty/EMPTY.GED", "");
   ASSERT_EQ(mkdir((dir / "locked").c_str(), 0), 0);
+  // Its names may be read, but not looked up.
+  testkit::WriteFile(dir / "unsearchable/FAMILY.GED", "0 HEAD\r\n0 TRLR\r\n");
+  ASSERT_EQ(chmod((dir / "unsearchable").c_str(), 0744), 0);
   const struct {
     const char* path;
     const char* reason;
@@ -222,7 +225,9 @@ TEST(ChooseFileTest, APageWithoutEntriesSaysWhyAndHowToEnd) {
       {"nowhere/", "This directory does not exist."},
       {"plain/notes.txt/", "This directory does not exist."},
       {"locked/", "This directory cannot be read."},
+      {"unsearchable/", "This directory cannot be read."},
       {"plain/", "This directory holds no GEDCOM files (files ending in .ged)."},
+      {"empty/", "The GEDCOM files of this directory are all empty."},
   };
   for (const auto& c : cases) {
     // Under an unprivileged user id: root reads every directory.

@@ -244,6 +244,14 @@ std::string ErrorReportLine(const base::Failure& failure) {
 std::string Console::ReportError(const base::Failure& failure) {
   const std::string message =
       std::string(failure.what()) + " in module PLACEFIX at address " + failure.location();
+  // Below every text of the screen, so that the report never covers a
+  // question or what was answered.
+  constexpr int kLastTextRow = 22;
+  for (int row = kLastTextRow; row > screen_.cursor_row(); --row) {
+    if (screen_.TrimmedText(row).empty()) continue;
+    screen_.Locate(row, 1);
+    break;
+  }
   screen_.PrintLine("");
   screen_.PrintLine(message);
   screen_.PrintLine("");

@@ -143,6 +143,24 @@ TEST_F(ConsoleTest, ErrorReportShowsMessageLocationAndWaitsForOneKeyAfterTypeAhe
   EXPECT_TRUE(terminal_.script_done());
 }
 
+// A failure while a question shows: the report goes below its last row.
+TEST_F(ConsoleTest, ErrorReportBeginsBelowTheTextsOnTheScreen) {
+  terminal_.Type("x");
+  console_.Locate(8, 6);
+  console_.PrintLine("be renamed to FAMILY.OLD and the modified file will have the name");
+  console_.Locate(4, 6);
+  console_.Print("Do you want to rename the converted file? (Y/N)  N");
+  const base::Failure failure("Disk full");
+  console_.ReportError(failure);
+  const Screen& screen = console_.screen();
+  EXPECT_EQ(screen.TrimmedText(4, 6), "Do you want to rename the converted file? (Y/N)  N");
+  EXPECT_EQ(screen.TrimmedText(5), "");
+  EXPECT_EQ(screen.TrimmedText(8, 6),
+            "be renamed to FAMILY.OLD and the modified file will have the name");
+  EXPECT_EQ(screen.TrimmedText(9), "Disk full in module PLACEFIX at address " + failure.location());
+  EXPECT_EQ(screen.TrimmedText(11), "Hit any key to return to system");
+}
+
 TEST_F(ConsoleTest, ErrorReportLineForStandardErrorSaysWhatFailed) {
   const base::Failure failure("Disk full", "writing /home/ann/gen/FAMILY.mod");
   terminal_.Type("x");

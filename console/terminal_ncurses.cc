@@ -23,8 +23,13 @@ namespace console {
 namespace {
 
 constexpr int kEscapeDelayMs = 50;
-constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
-constexpr int kStopSignalCount = sizeof(kStopSignals) / sizeof(kStopSignals[0]);
+// Every signal whose default ends the process without a fault of its own:
+// each ends the program as Ctrl-C does, with the terminal restored and
+// nothing half-done left behind. The real-time signals come on top.
+constexpr int kStopSignals[] = {SIGINT,  SIGTERM,   SIGHUP,  SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM,
+                                SIGPIPE, SIGVTALRM, SIGPROF, SIGXCPU, SIGIO,   SIGPWR,  SIGSTKFLT};
+// Room for the action found at opening of every signal, by its number.
+constexpr int kSignalSlots = _NSIG;
 constexpr char kTooSmallNotice[] = "PLACEFIX needs a terminal of at least 80 x 24";
 
 // The first stop signal that came; written only by the signal handler and
@@ -89,23 +94,36 @@ struct NcursesTerminal::Handles {
   SCREEN* screen = nullptr;
   FILE* input = nullptr;
   FILE* output = nullptr;
-  struct sigaction previous_actions[kStopSignalCount] = {};
+  struct sigaction previous_actions[kSignalSlots] = {};
   bool colour = false;
   bool sixteen_colours = false;
 };
 
 namespace {
 
-void InstallStopHandlers(struct sigaction (&previous)[kStopSignalCount]) {
+// Calls `call` with every signal the program ends on.
+template <typename Call>
+void ForEachStopSignal(Call call) {
+  for (const int signal_number : kStopSignals) call(signal_number);
+  for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number)
+    call(signal_number);
+}
+
+void InstallStopHandlers(struct sigaction (&previous)[kSignalSlots]) {
   struct sigaction action {};
   action.sa_handler = NoteStopSignal;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
-  for (int i = 0; i < kStopSignalCount; ++i) sigaction(kStopSignals[i], &action, &previous[i]);
+  ForEachStopSignal([&](int signal_number) {
+    // A signal ignored when the program started (nohup) stays ignored.
+    sigaction(signal_number, nullptr, &previous[signal_number]);
+    if (previous[signal_number].sa_handler != SIG_IGN) sigaction(signal_number, &action, nullptr);
+  });
 }
 
-void RestoreStopHandlers(const struct sigaction (&previous)[kStopSignalCount]) {
-  for (int i = 0; i < kStopSignalCount; ++i) sigaction(kStopSignals[i], &previous[i], nullptr);
+void RestoreStopHandlers(const struct sigaction (&previous)[kSignalSlots]) {
+  ForEachStopSignal(
+      [&](int signal_number) { sigaction(signal_number, &previous[signal_number], nullptr); });
 }
 
 // A stream of its own on a copy of `fd`, so that closing it leaves `fd` open.

@@ -422,7 +422,10 @@ TEST_F(NcursesTerminalTest, StopSignalsBecomeStopEvents) {
   const struct {
     int signal_number;
     int status;
-  } cases[] = {{SIGINT, 130}, {SIGTERM, 143}, {SIGHUP, 129}};
+  } cases[] = {{SIGINT, 130},  {SIGTERM, 143}, {SIGHUP, 129},
+               {SIGQUIT, 131}, {SIGUSR1, 138}, {SIGUSR2, 140},
+               {SIGALRM, 142}, {SIGPIPE, 141}, {SIGVTALRM, 154},
+               {SIGPROF, 155}, {SIGXCPU, 152}, {SIGRTMIN + 1, 128 + SIGRTMIN + 1}};
   for (const auto& c : cases) {
     NcursesTerminal::ResetPendingStop();
     PseudoTerminal pty(80, 25);

@@ -284,10 +284,10 @@ void ConvertLine(const RunSettings& settings, std::string& line) {
   ConvertKnownLine(settings, transforms::ClassifyLine(line), line);
 }
 
-RunSummary RunConversion(io::Disk& disk, const RunSettings& settings, const std::string& input_path,
-                         const std::string& output_path, const std::function<void()>& between_lines,
-                         const std::optional<io::FileIdentity>& expected_input,
-                         const RunTuning& tuning) {
+RunResult RunConversion(io::Disk& disk, const RunSettings& settings, const std::string& input_path,
+                        const std::string& output_path, const std::function<void()>& between_lines,
+                        const std::optional<io::FileIdentity>& expected_input,
+                        const RunTuning& tuning) {
   // The input, and its first line before the output exists, so that an
   // empty or unreadable input leaves no output behind. A file put under the
   // listed name since is not the file the user chose.
@@ -304,13 +304,20 @@ RunSummary RunConversion(io::Disk& disk, const RunSettings& settings, const std:
   const std::string_view first_line_end = input.first_line_end();
   const std::string_view line_end = first_line_end.empty() ? kDefaultLineEnd : first_line_end;
   output.set_line_end(line_end);
-  RunSummary summary = tuning.summary ? ConvertLines<SummaryKeeper>(settings, input, line, output,
-                                                                    line_end, between_lines, tuning)
-                                      : ConvertLines<NoSummary>(settings, input, line, output,
-                                                                line_end, between_lines, tuning);
+  RunResult result;
+  result.summary = tuning.summary ? ConvertLines<SummaryKeeper>(settings, input, line, output,
+                                                                line_end, between_lines, tuning)
+                                  : ConvertLines<NoSummary>(settings, input, line, output, line_end,
+                                                            between_lines, tuning);
+  // What was read is the file only if nothing wrote to it meanwhile.
+  if (!input.Unchanged())
+    throw base::Failure(io::ChangedByAnotherProgram(io::HostFileAt(input_path).name),
+                        "reading " + input_path);
+  result.access = output.Close();
+  result.input = input.state();
+  result.copy = output.state();
   input.Close();
-  output.Close();
-  return summary;
+  return result;
 }
 
 }  // namespace conversion

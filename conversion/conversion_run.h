@@ -15,6 +15,16 @@
 
 namespace conversion {
 
+// What a run leaves for the renames: the input as it read it, from start to
+// end, and the copy as it put it in place, with how much of the input's
+// access the copy took.
+struct RunResult {
+  RunSummary summary;
+  io::FileState input;
+  io::FileState copy;
+  io::AccessCopied access = io::AccessCopied::kAll;
+};
+
 // How a run reads and writes; the same bytes come out whatever it says.
 // The sizes by default are those of the input and output files' own (the
 // run checks that they agree), so that this header needs none of theirs.
@@ -42,7 +52,9 @@ void ConvertLine(const RunSettings& settings, std::string& line);
 // is noticed within a few milliseconds; it may throw to end the run, and
 // whatever stood at `output_path` then stays as it was. When
 // `expected_input` is given, `input_path` must name that file, or the run
-// fails with "File not found". Returns what the run changed. Fails with
+// fails with "File not found". An input that another program changed while
+// it was read ends the run with the message ChangedByAnotherProgram gives,
+// and no copy. Returns what the run changed and what it left. Fails with
 // base::Failure.
 //
 // Lines that stand in the read buffer as they are, ended as the output's
@@ -50,10 +62,10 @@ void ConvertLine(const RunSettings& settings, std::string& line);
 // each block read cut into pieces that other threads convert at the same
 // time; every other line, and the last, goes through the line reader one by
 // one. All ways write the same bytes.
-RunSummary RunConversion(io::Disk& disk, const RunSettings& settings, const std::string& input_path,
-                         const std::string& output_path, const std::function<void()>& between_lines,
-                         const std::optional<io::FileIdentity>& expected_input = std::nullopt,
-                         const RunTuning& tuning = {});
+RunResult RunConversion(io::Disk& disk, const RunSettings& settings, const std::string& input_path,
+                        const std::string& output_path, const std::function<void()>& between_lines,
+                        const std::optional<io::FileIdentity>& expected_input = std::nullopt,
+                        const RunTuning& tuning = {});
 
 }  // namespace conversion
 

@@ -43,7 +43,8 @@ Outcome Convert(const conversion::RunSettings& settings, const conversion::RunTu
   const std::string copy_path = Scratch() / copy_name;
   try {
     outcome.summary = conversion::RunConversion(disk, settings, Scratch() / "in.ged", copy_path,
-                                                nullptr, std::nullopt, tuning);
+                                                nullptr, std::nullopt, tuning)
+                          .summary;
   } catch (const base::Failure& failure) {
     outcome.failure = failure.what();
   }

@@ -1,5 +1,6 @@
 #include "conversion/conversion_run.h"
 
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -7,14 +8,18 @@
 #include <unistd.h>
 
 #include <sys/stat.h>
+#include <sys/xattr.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -208,7 +213,8 @@ TEST(ConversionRunTest, TheSummaryCountsAndKeepsTheChangedLines) {
   for (const SummaryCase& c : cases) {
     SCOPED_TRACE(c.why);
     testkit::WriteFile(dir / "IN.ged", c.input);
-    EXPECT_EQ(RunConversion(disk, c.settings, dir / "IN.ged", dir / "IN.mod", [] {}), c.summary);
+    EXPECT_EQ(RunConversion(disk, c.settings, dir / "IN.ged", dir / "IN.mod", [] {}).summary,
+              c.summary);
   }
 }
 
@@ -383,24 +389,90 @@ TEST(ConversionRunTest, WhateverStandsAtTheOutputNameIsReplacedAsANameOnly) {
   EXPECT_TRUE(S_ISCHR(null_device.st_mode));
 }
 
-TEST(ConversionRunTest, TheCopyKeepsTheOriginalsPermissionsAndGroup) {
+// A POSIX access ACL as the kernel keeps it in its attribute: the owner's
+// rights, one named user's, the owning group's, the mask and the others'.
+std::string AccessAcl(std::uint16_t owner, std::uint32_t user, std::uint16_t user_rights,
+                      std::uint16_t group, std::uint16_t mask, std::uint16_t other) {
+  std::string acl;
+  const auto put = [&acl](std::uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) acl += static_cast<char>((value >> (8 * i)) & 0xFF);
+  };
+  const auto entry = [&put](std::uint16_t tag, std::uint16_t rights, std::uint32_t id) {
+    put(tag, 2);
+    put(rights, 2);
+    put(id, 4);
+  };
+  constexpr std::uint32_t kNoId = 0xFFFFFFFF;
+  put(2, 4);  // the version
+  entry(0x01, owner, kNoId);
+  entry(0x02, user_rights, user);
+  entry(0x04, group, kNoId);
+  entry(0x10, mask, kNoId);
+  entry(0x20, other, kNoId);
+  return acl;
+}
+
+// The attribute `name` of `path`, or "(none)".
+std::string AttributeOf(const std::string& path, const char* name) {
+  char value[256];
+  const ssize_t size = ::getxattr(path.c_str(), name, value, sizeof value);
+  return size < 0 ? "(none)" : std::string(value, static_cast<std::size_t>(size));
+}
+
+// The copy never gives anyone more than the original does: its bits but
+// for set-user-ID and set-group-ID, its group, its ACL (whose mask shows as
+// the group bits) and other attributes, and, for root, its owner.
+TEST(ConversionRunTest, TheCopyKeepsTheOriginalsAccessAndNeverWidensIt) {
   ScopedTempDir dir;
-  for (const mode_t mode : {0600, 0640, 0444}) {
-    SCOPED_TRACE(mode);
-    WriteFile(dir / "FAMILY.ged", "0 HEAD\r\n0 TRLR\r\n");
-    ASSERT_EQ(::chmod((dir / "FAMILY.ged").c_str(), mode), 0);
-    // Root may give the file a group it is not in; others keep their own.
+  const std::string acl = AccessAcl(6, 4321, 4, 0, 4, 0);  // user::rw- user:4321:r-- group::---
+  const struct {
+    const char* why;
+    mode_t mode;
+    const char* attribute;  // set on the original, or nullptr
+    std::string value;
+    mode_t copy_mode;
+  } cases[] = {
+      {"private", 0600, nullptr, "", 0600},
+      {"read-only for all", 0444, nullptr, "", 0444},
+      {"set-user-ID and set-group-ID are dropped", 06750, nullptr, "", 0750},
+      {"an ACL: a named user may read, the owning group may not", 0600, "system.posix_acl_access",
+       acl, 0640},
+      {"a user attribute", 0640, "user.placefix", "kept", 0640},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    const std::string original = dir / "FAMILY.ged", copy = dir / "FAMILY.mod";
+    WriteFile(original, "0 HEAD\r\n0 TRLR\r\n");
+    ASSERT_EQ(::chmod(original.c_str(), c.mode), 0);
+    // Root may give the file another owner and a group it is not in.
     if (::geteuid() == 0) {
-      ASSERT_EQ(::chown((dir / "FAMILY.ged").c_str(), -1, 4242), 0);
+      ASSERT_EQ(::chown(original.c_str(), 4321, 4242), 0);
     }
-    RunConversion(disk, {Mode::kInsertCommas, false}, dir / "FAMILY.ged", dir / "FAMILY.mod",
-                  [] {});
-    struct stat original, copy;
-    ASSERT_EQ(::stat((dir / "FAMILY.ged").c_str(), &original), 0);
-    ASSERT_EQ(::stat((dir / "FAMILY.mod").c_str(), &copy), 0);
-    EXPECT_EQ(copy.st_mode & 07777, mode);
-    EXPECT_EQ(copy.st_gid, original.st_gid);
-    std::remove((dir / "FAMILY.ged").c_str());
+    ASSERT_EQ(::chmod(original.c_str(), c.mode), 0);  // chown drops the ID bits
+    if (c.attribute != nullptr &&
+        ::setxattr(original.c_str(), c.attribute, c.value.data(), c.value.size(), 0) != 0) {
+      std::printf("skipped: %s (the file system keeps no %s)\n", c.why, c.attribute);
+      continue;
+    }
+    const RunResult result =
+        RunConversion(disk, {Mode::kInsertCommas, false}, original, copy, [] {});
+    EXPECT_EQ(result.access, io::AccessCopied::kAll);
+    struct stat was, is;
+    ASSERT_EQ(::stat(original.c_str(), &was), 0);
+    ASSERT_EQ(::stat(copy.c_str(), &is), 0);
+    EXPECT_EQ(is.st_mode & 07777, c.copy_mode);
+    EXPECT_EQ(is.st_gid, was.st_gid);
+    if (::geteuid() == 0) {
+      EXPECT_EQ(is.st_uid, 4321u);
+    }
+    if (c.attribute != nullptr) {
+      EXPECT_EQ(AttributeOf(copy, c.attribute), c.value);
+    }
+    // What the run says it left is what stands on disk.
+    EXPECT_EQ(result.input, io::StateOf(was));
+    EXPECT_TRUE(result.copy.SameData(io::StateOf(is)));
+    std::remove(original.c_str());
+    std::remove(copy.c_str());
   }
 }
 
@@ -482,6 +554,67 @@ TEST(ConversionRunTest, AWriteThatFailsNeverPassesAsAFinishedCopy) {
   EXPECT_EQ(testkit::ReadFile(dir / "FAMILY.mod").size(), full_size);
 }
 
+// An input that another program writes to while it is read gives no copy:
+// what was read may be half of the old file and half of the new.
+TEST(ConversionRunTest, AnInputChangedWhileItIsReadEndsTheRunWithoutACopy) {
+  testkit::ScopedTempDir dir;
+  const std::string family = LargeFamily(20000);
+  const std::string path = dir / "FAMILY.ged";
+  const struct {
+    const char* why;
+    std::function<void()> change;
+  } cases[] = {
+      {"appended to", [&] { ASSERT_EQ(::truncate(path.c_str(), family.size() + 8), 0); }},
+      {"cut short", [&] { ASSERT_EQ(::truncate(path.c_str(), family.size() / 2), 0); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    testkit::WriteFile(path, family);
+    int calls = 0;
+    const auto change_once = [&] {
+      if (++calls == 1) c.change();
+    };
+    EXPECT_EQ(testkit::FailureOf([&] {
+                RunConversion(disk, kAddAndSplit, path, dir / "FAMILY.mod", change_once);
+              }),
+              "FAMILY.ged was changed by another program while PLACEFIX worked; nothing was "
+              "renamed.");
+    EXPECT_EQ(testkit::NamesIn(dir.path()), std::vector<std::string>{"FAMILY.ged"});
+  }
+}
+
+// Under a process limit no thread starts: the run reads, converts and
+// writes in its own thread alone, and writes the same copy.
+TEST(ConversionRunTest, ThreadsThatCannotStartSlowTheRunButNeverEndIt) {
+  testkit::ScopedTempDir dir;
+  testkit::WriteFile(dir / "FAMILY.ged", LargeFamily(20000));
+  RunConversion(disk, kAddAndSplit, dir / "FAMILY.ged", dir / "WANTED.mod", [] {});
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0777), 0);
+  const std::string ended = testkit::InChildProcess([&]() -> std::string {
+    // Root is not held to the process limit: the child becomes nobody.
+    if (::geteuid() == 0 &&
+        (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
+      return "cannot leave root";
+    const rlimit one{1, 1};
+    if (::setrlimit(RLIMIT_NPROC, &one) != 0) return "setrlimit failed";
+    try {
+      std::thread([] {}).join();
+      return "a thread started all the same";
+    } catch (const std::system_error&) {
+    }
+    RunTuning tuning;
+    tuning.workers = 3;
+    tuning.read_size = 4096;
+    const std::string message = testkit::FailureOf([&] {
+      RunConversion(
+          disk, kAddAndSplit, dir / "FAMILY.ged", dir / "FAMILY.mod", [] {}, std::nullopt, tuning);
+    });
+    return message.empty() ? "finished" : message;
+  });
+  EXPECT_EQ(ended, "finished");
+  EXPECT_EQ(ReadFile(dir / "FAMILY.mod"), ReadFile(dir / "WANTED.mod"));
+}
+
 TEST(ConversionRunTest, AnEndBetweenLinesLeavesTheInputUntouched) {
   testkit::ScopedTempDir dir;
   const std::string family = LargeFamily(20000);
@@ -544,19 +677,24 @@ TEST(ConversionRunTest, AFailedCallOfAnyKindNamesWhatFailedAndLosesNothing) {
       {DiskCall::kRead, 2, EIO, "Device I/O error", "reading IN.ged", false},
       {DiskCall::kRead, 2, EINTR, "", "", true},  // retried
       {DiskCall::kOpen, 2, EMFILE, "Too many files", "creating IN.mod", false},
+      {DiskCall::kOpenIn, 1, EMFILE, "Too many files", "creating IN.mod", false},
+      {DiskCall::kOpenIn, 1, EOPNOTSUPP, "", "", true},  // under a hidden name instead
       {DiskCall::kWrite, 1, ENOSPC, "Disk full", "writing IN.mod", false},
       {DiskCall::kWrite, 3, EDQUOT, "Disk full", "writing IN.mod", false},
       {DiskCall::kWrite, 2, EINTR, "", "", true},  // retried
       {DiskCall::kSyncData, 1, EIO, "Device I/O error", "writing IN.mod", false},
-      {DiskCall::kChangeGroup, 1, EPERM, "", "", true},  // a group the user is not in
-      {DiskCall::kChangeGroup, 1, EIO, "Device I/O error", "writing IN.mod", false},
+      {DiskCall::kChangeOwner, 1, EPERM, "", "", true},  // not root: the group alone
+      {DiskCall::kChangeOwner, 1, EIO, "Device I/O error", "writing IN.mod", false},
+      {DiskCall::kSetAttribute, 1, EIO, "", "", true},  // none to set
       {DiskCall::kChangeMode, 1, EROFS, "Permission denied", "writing IN.mod", false},
       {DiskCall::kSync, 1, EIO, "Device I/O error", "writing IN.mod", false},
-      {DiskCall::kClose, 1, EIO, "Device I/O error", "closing IN.ged", false},
-      {DiskCall::kClose, 2, EIO, "Device I/O error", "writing IN.mod", false},
-      {DiskCall::kRename, 1, ENOSPC, "Disk full", "renaming the new file to IN.mod", false},
-      {DiskCall::kOpen, 3, EACCES, "Permission denied", "syncing the directory dir", true},
+      {DiskCall::kClose, 1, EIO, "", "", true},  // the copy's, after its sync: nothing to add
+      {DiskCall::kClose, 3, EIO, "Device I/O error", "closing IN.ged", true},
+      {DiskCall::kLinkOpenFileIn, 1, EIO, "Device I/O error", "renaming the new file to IN.mod",
+       false},
+      {DiskCall::kRenameIn, 1, ENOSPC, "Disk full", "renaming the new file to IN.mod", false},
       {DiskCall::kSync, 2, EIO, "Device I/O error", "syncing the directory dir", true},
+      {DiskCall::kStatusOf, 2, EIO, "Device I/O error", "reading IN.ged", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(testkit::NameOf(c.call)) + " " + std::to_string(c.nth) + " " +
@@ -608,10 +746,11 @@ TEST(ConversionRunTest, AStopAtAnyCallLeavesTheOriginalAndAWholeCopyOrTheEarlier
       EXPECT_EQ(ReadFile(run.in), run.family);
       const std::string copy = ReadFile(run.out);
       EXPECT_TRUE(copy == "earlier copy" || copy == whole_copy) << copy.substr(0, 40);
-      // Anything else is the hidden unfinished copy, a part of the whole.
+      // Anything else is the copy under its short hidden name, which it has
+      // only between its link and its rename over the earlier copy.
       for (const std::string& name : testkit::NamesIn(run.dir.path())) {
         if (name == "IN.ged" || name == "IN.mod") continue;
-        EXPECT_TRUE(name.starts_with(".IN.mod.")) << name;
+        EXPECT_TRUE(name.starts_with(".pf")) << name;
         EXPECT_TRUE(whole_copy.starts_with(ReadFile(run.dir / name))) << name;
       }
     }
@@ -630,7 +769,8 @@ Ending RunWith(const RunSettings& settings, const RunTuning& tuning, const std::
   Ending ending;
   try {
     ending.summary = RunConversion(
-        disk, settings, in, out, [] {}, std::nullopt, tuning);
+                         disk, settings, in, out, [] {}, std::nullopt, tuning)
+                         .summary;
   } catch (const base::Failure& failure) {
     ending.failure = failure.what();
   }

@@ -8,6 +8,7 @@
 #include <new>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "console/console.h"
@@ -52,6 +53,13 @@ std::string CurrentDirectory() {
     program.Run();
   } catch (const std::bad_alloc&) {
     throw base::Failure("Out of memory");
+  } catch (const std::system_error& error) {
+    // What the system would not give (a lock, a thread the program needed):
+    // a failure the report shows, once the run's files are cleaned up.
+    const std::errc code = static_cast<std::errc>(error.code().value());
+    if (code == std::errc::resource_unavailable_try_again || code == std::errc::not_enough_memory)
+      throw base::Failure("Out of memory");
+    throw;
   }
 }
 

@@ -142,14 +142,17 @@ io::HostFile ChosenFile(const chooser::FileTable& table, const dos::FileSystem& 
 
 void Program::ConvertChosenFile() {
   chosen_ = ChosenFile(table_, files_, settings_.path);
-  changes_ = conversion::RunConversion(
+  lock_ = std::make_unique<io::FileLock>(files_.disk(), chosen_.Path());
+  run_ = conversion::RunConversion(
       files_.disk(), settings_.run, chosen_.Path(), chosen_.PathOf(dos::CopyName(chosen_.name)),
       [this] { console_.CheckPendingExit(); }, chosen_.identity);
 }
 
 void Program::NameTheResult() {
-  settings_.finished =
-      !naming::NameResult(console_, heading(), files_, chosen_, ChosenName(table_), changes_);
+  const dos::PassFiles files{chosen_.directory, chosen_.name, run_.input, run_.copy};
+  settings_.finished = !naming::NameResult(console_, heading(), files_.disk(), files,
+                                           ChosenName(table_), run_.summary, run_.access);
+  lock_.reset();
 }
 
 void Program::RunPass() {

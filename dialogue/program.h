@@ -4,14 +4,17 @@
 #ifndef PLACEFIX_DIALOGUE_PROGRAM_H_
 #define PLACEFIX_DIALOGUE_PROGRAM_H_
 
+#include <memory>
 #include <string>
 
 #include "chooser/file_table.h"
 #include "console/console.h"
-#include "conversion/run_summary.h"
+#include "conversion/conversion_run.h"
 #include "dialogue/session.h"
 #include "dos/command_interpreter.h"
 #include "dos/file_system.h"
+#include "dos/pass_renames.h"
+#include "io/file_lock.h"
 #include "io/host_file.h"
 #include "screens/frame.h"
 
@@ -52,10 +55,13 @@ class Program {
   dos::CommandInterpreter& interpreter_;
   SessionSettings settings_;
   chooser::FileTable table_;
-  // The file of the pass, fixed once the user chose it.
+  // The file of the pass, fixed once the user chose it, and held locked
+  // until the pass ends.
   io::HostFile chosen_;
-  // What the pass's conversion changed, for the rename question.
-  conversion::RunSummary changes_;
+  std::unique_ptr<io::FileLock> lock_;
+  // What the pass's conversion changed and left, for the rename question
+  // and the renames.
+  conversion::RunResult run_;
 };
 
 }  // namespace dialogue

@@ -1,14 +1,25 @@
 #include "dialogue/program.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <map>
+#include <memory>
+#include <optional>
+#include <stdexcept>
 #include <string>
+#include <string_view>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "screens/frame.h"
+#include "testkit/faulty_disk.h"
 #include "testkit/files.h"
+#include "testkit/process.h"
 #include "testkit/terminal/fixed_clock.h"
 #include "testkit/terminal/scripted_terminal.h"
 
@@ -191,11 +202,9 @@ TEST_F(ProgramTest, ExitKeyDuringTheConversionEndsTheRunAndRenamesNothing) {
     original += "2 PLAC Christchurch,New Zealand\r\n";
   original += "0 TRLR\r\n";
   WriteFile(dir_ / "FAMILY.GED", original);
-  // The copy is written under a hidden name until it is complete.
+  // The copy is written without a name until it is complete.
   const auto copy_begun = [&] {
-    for (const std::string& name : testkit::NamesIn(dir_.path()))
-      if (name.starts_with(".FAMILY.MOD.")) return true;
-    return false;
+    return testkit::UnnamedFileOf(::getpid(), dir_.path()).has_value();
   };
   terminal_.Type("yan\r").Type("1").PressExitKeyWhen(copy_begun);
   EXPECT_EQ(Run(), 0);
@@ -244,6 +253,180 @@ TEST_F(ProgramTest, AChosenFileGoneBeforeTheRunIsNotFound) {
     EXPECT_EQ(failure.doing(), "opening " + dir_ / "FAMILY.GED");
   }
   EXPECT_EQ(testkit::NamesIn(dir_.path()), (std::vector<std::string>{"MOVED.TXT", "family.ged"}));
+}
+
+}  // namespace
+}  // namespace dialogue
+
+namespace dialogue {
+namespace {
+
+constexpr char kFamily[] =
+    "0 HEAD\r\n1 BIRT\r\n2 DATE Circa 1838\r\n2 PLAC Christchurch\r\n0 TRLR\r\n";
+constexpr char kFamilyAdded[] =
+    "0 HEAD\r\n1 BIRT\r\n2 DATE ABT   1838\r\n2 PLAC ,,,Christchurch\r\n0 TRLR\r\n";
+
+// One whole pass over a disk that fails or stops where it is told: FAMILY.GED
+// chosen, converted with ADD, and renamed by `answer_keys`.
+class FaultyPass {
+ public:
+  explicit FaultyPass(const std::string& answer_keys) : answer_keys_(answer_keys) {
+    WriteFile(dir_ / "FAMILY.GED", kFamily);
+  }
+
+  testkit::FaultyDisk& disk() { return faulty_; }
+
+  // Runs the pass; says how it ended.
+  std::string Run() {
+    try {
+      dos::FileSystem files(faulty_, dir_.path(), dir_.path());
+      dos::CommandInterpreter interpreter(files);
+      Program program(console_, files, interpreter);
+      terminal_.Type("yan\r1" + answer_keys_ + "n");
+      try {
+        program.Run();
+      } catch (const base::ProgramEnd& end) {
+        counted_ = Counts();
+        return "ended " + std::to_string(end.status());
+      }
+    } catch (const base::Failure& failure) {
+      return std::string("failed: ") + failure.what();
+    } catch (const std::exception& stopped) {
+      return stopped.what();  // the disk stopped, or keys ran out on a screen of the failure
+    }
+    return "";
+  }
+
+  // How many calls of each kind the pass made, up to its end.
+  std::vector<std::int64_t> Counts() const {
+    std::vector<std::int64_t> counts;
+    for (std::size_t kind = 0; kind < testkit::kDiskCalls; ++kind)
+      counts.push_back(faulty_.calls(static_cast<testkit::DiskCall>(kind)));
+    return counts;
+  }
+  const std::vector<std::int64_t>& counted() const { return counted_; }
+
+  // The contents of `name` in the directory, or nullopt when it is missing.
+  std::optional<std::string> Contents(const std::string& name) const {
+    if (!testkit::FileExists(dir_ / name)) return std::nullopt;
+    return ReadFile(dir_ / name);
+  }
+  // The first row of the last screen that begins with `start`, or "".
+  std::string RowStarting(std::string_view start) const {
+    for (int row = 2; row <= 22; ++row) {
+      const std::string text = console_.screen().TrimmedText(row, 6);
+      if (text.starts_with(start)) return text;
+    }
+    return "";
+  }
+
+ private:
+  std::string answer_keys_;
+  testkit::ScopedTempDir dir_;
+  io::PosixDisk real_;
+  testkit::FaultyDisk faulty_{real_};
+  testkit::ScriptedTerminal terminal_;
+  testkit::FixedClock clock_{"12-22-2026", "09:41:05"};
+  console::Console console_{terminal_, clock_};
+  std::vector<std::int64_t> counted_;
+};
+
+// What a file system without hard links allows between two steps.
+enum class Between {
+  kNothing,        // every name stands, the original under FAMILY.GED or FAMILY.OLD
+  kOriginalAtMod,  // no hard links: the original under FAMILY.MOD right after the swap
+  kGedMissing,     // nor any swap: no FAMILY.GED between the two renames
+};
+
+// What must hold after a pass, however it ended: FAMILY.GED is there and
+// holds the original or the whole copy, the original is there byte for byte
+// as FAMILY.GED or FAMILY.OLD (but for what `between` allows), and what the
+// last screen says about the files is what stands on disk.
+void ExpectNothingLostAndTheScreenTrue(const FaultyPass& pass, bool keep_the_name,
+                                       Between between = Between::kNothing) {
+  const std::optional<std::string> ged = pass.Contents("FAMILY.GED");
+  const bool gap = between == Between::kGedMissing && !ged &&
+                   pass.Contents("FAMILY.OLD") == kFamily &&
+                   pass.Contents("FAMILY.MOD") == kFamilyAdded;
+  if (gap) return;
+  ASSERT_TRUE(ged.has_value()) << "FAMILY.GED is missing";
+  EXPECT_TRUE(*ged == kFamily || *ged == kFamilyAdded) << *ged;
+  const bool at_mod = between == Between::kOriginalAtMod && pass.Contents("FAMILY.MOD") == kFamily;
+  EXPECT_TRUE(*ged == kFamily || pass.Contents("FAMILY.OLD") == kFamily || at_mod)
+      << "the original is lost";
+  if (!pass.RowStarting("GEDCOM file FAMILY.GED has been successfully converted.").empty()) {
+    EXPECT_EQ(pass.Contents(keep_the_name ? "FAMILY.OLD" : "FAMILY.GED"), kFamily);
+    EXPECT_EQ(pass.Contents(keep_the_name ? "FAMILY.GED" : "NEWFAM.GED"), kFamilyAdded);
+  }
+  // "The original is FAMILY.GED, the converted copy is FAMILY.MOD."
+  const std::string where = pass.RowStarting("The original is ");
+  if (where.empty()) return;
+  const std::string original = where.substr(16, 10);
+  EXPECT_EQ(pass.Contents(original), kFamily) << where;
+  if (where.find(", the converted copy is ") != std::string::npos) {
+    EXPECT_EQ(pass.Contents(where.substr(where.size() - 11, 10)), kFamilyAdded) << where;
+  }
+}
+
+// Every call of every kind that a whole pass makes, failed in turn and
+// stopped in turn (as a power cut or kill -9 stops it), for both answers,
+// on a file system with hard links and exchanges, and on ones without.
+TEST(WholePassFaultTest, NoCallFailingOrStoppingLosesANameOrMakesTheScreenUntrue) {
+  using testkit::DiskCall;
+  struct FileSystemKind {
+    const char* why;
+    std::vector<std::pair<DiskCall, int>> missing;  // fail so from the start
+    Between between;
+  };
+  const FileSystemKind kinds[] = {
+      {"links and exchanges", {}, Between::kNothing},
+      {"no hard links", {{DiskCall::kLink, EPERM}}, Between::kOriginalAtMod},
+      {"no exchange", {{DiskCall::kExchange, EINVAL}}, Between::kNothing},
+      {"neither", {{DiskCall::kLink, EPERM}, {DiskCall::kExchange, EINVAL}}, Between::kGedMissing},
+  };
+  const auto make_pass = [](const char* keys, const FileSystemKind& kind) {
+    auto pass = std::make_unique<FaultyPass>(keys);
+    for (const auto& [call, error_number] : kind.missing)
+      pass->disk().FailAt(call, 1, error_number, true);
+    return pass;
+  };
+  const auto is_missing = [](const FileSystemKind& kind, DiskCall call) {
+    for (const auto& missing : kind.missing)
+      if (missing.first == call) return true;
+    return false;
+  };
+  for (const FileSystemKind& kind : kinds) {
+    for (const auto& [why, keys, keep_the_name] :
+         {std::tuple{"keep the name", "n", true}, std::tuple{"a new name", "yNEWFAM\r", false}}) {
+      SCOPED_TRACE(std::string(kind.why) + ", " + why);
+      const auto counting = make_pass(keys, kind);
+      ASSERT_EQ(counting->Run(), "ended 0");
+      ExpectNothingLostAndTheScreenTrue(*counting, keep_the_name, kind.between);
+      ASSERT_FALSE(
+          counting->RowStarting("GEDCOM file FAMILY.GED has been successfully converted.").empty());
+      for (std::size_t index = 0; index < testkit::kDiskCalls; ++index) {
+        const auto call = static_cast<testkit::DiskCall>(index);
+        if (is_missing(kind, call)) continue;
+        for (std::int64_t nth = 1; nth <= counting->counted()[index]; ++nth) {
+          for (const bool stop : {false, true}) {
+            SCOPED_TRACE(std::string(stop ? "stop at " : "fail ") + testkit::NameOf(call) + " " +
+                         std::to_string(nth));
+            const auto pass = make_pass(keys, kind);
+            if (stop) {
+              pass->disk().StopAt(call, nth);
+            } else {
+              pass->disk().FailAt(call, nth, EIO);
+            }
+            const std::string ended = pass->Run();
+            ExpectNothingLostAndTheScreenTrue(*pass, keep_the_name, kind.between);
+            if (stop) {
+              EXPECT_TRUE(pass->disk().stopped()) << ended;
+            }
+          }
+        }
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -75,7 +75,7 @@ std::optional<struct stat> DirectoryStatus(io::Disk& disk, const std::string& pa
 
 base::Outcome RenameFailed(int error_number) {
   return base::Outcome::Refused(
-      "The file system refused the rename: " + io::FileErrorMessage(error_number) + ".");
+      "The file system refused the rename: " + io::RenameErrorWords(error_number) + ".");
 }
 
 // Renames `from` to `to` unless `to` exists.
@@ -232,11 +232,21 @@ DirectoryAccess FileSystem::AccessOf(std::string_view dos_path) const {
   } catch (const base::Failure&) {
     return DirectoryAccess::kMissing;
   }
-  const io::Result<std::vector<std::string>> names =
-      disk_.ListDirectory(Join(place.directory, place.name));
-  if (names.ok()) return DirectoryAccess::kReadable;
-  return names.error == ENOENT || names.error == ENOTDIR ? DirectoryAccess::kMissing
-                                                         : DirectoryAccess::kUnreadable;
+  const std::string directory = Join(place.directory, place.name);
+  const io::Result<std::vector<std::string>> names = disk_.ListDirectory(directory);
+  if (!names.ok()) {
+    return names.error == ENOENT || names.error == ENOTDIR ? DirectoryAccess::kMissing
+                                                           : DirectoryAccess::kUnreadable;
+  }
+  bool empty_ged = false;
+  for (const std::string& name : names.value) {
+    if (!HasExtension(name, "ged")) continue;
+    const io::Result<struct stat> status = disk_.Status(Join(directory, name));
+    // Names that can be read but not looked up: no right to search it.
+    if (status.error == EACCES) return DirectoryAccess::kUnreadable;
+    if (status.ok() && S_ISREG(status.value.st_mode) && status.value.st_size == 0) empty_ged = true;
+  }
+  return empty_ged ? DirectoryAccess::kOnlyEmptyGed : DirectoryAccess::kReadable;
 }
 
 bool FileSystem::ScratchDirectoryStands() const {
@@ -259,7 +269,7 @@ void FileSystem::WriteFile(std::string_view dos_name, std::string_view contents)
   if (EqualsIgnoringCase(dos_name, kListingName)) KeepScratchDirectory();
   io::NewFile file(disk_, HostPath(dos_name));
   file.Write(contents.data(), contents.size());
-  file.Commit(std::nullopt);
+  static_cast<void>(file.Commit(std::nullopt));
 }
 
 base::Outcome FileSystem::Rename(std::string_view dos_source, std::string_view new_name) const {
@@ -287,34 +297,6 @@ base::Outcome FileSystem::Rename(std::string_view dos_source, std::string_view n
   const std::string target = names.Resolve(new_name);
   if (names.Contains(target) || names.FindIgnoringCase(new_name)) return exists;
   return RenameInDirectory(disk_, source, place.directory, target, exists);
-}
-
-base::Outcome FileSystem::RenameHostFile(const std::string& host_directory, const std::string& from,
-                                         const std::string& to,
-                                         const std::optional<io::FileIdentity>& identity) const {
-  using base::Outcome;
-  const std::string source = Join(host_directory, from);
-  const io::Result<struct stat> status = disk_.LinkStatus(source);
-  if (!status.ok()) {
-    if (status.error != ENOENT) return RenameFailed(status.error);
-    return Outcome::Refused("The file " + from + " is no longer there.");
-  }
-  if (identity) {
-    // What the name stands for, links followed, as listed.
-    const io::Result<struct stat> file = disk_.Status(source);
-    if (!file.ok() || io::FileIdentity{file.value.st_dev, file.value.st_ino} != *identity)
-      return Outcome::Refused("The name " + from +
-                              " no longer stands for the file that was converted.");
-  }
-  if (S_ISDIR(status.value.st_mode)) return Outcome::Refused(from + " is a directory, not a file.");
-  // A name taken in any case, or an alias of another file, stops the rename.
-  const DirectoryNames names(NamesIn(disk_, host_directory));
-  std::optional<std::string> taken = names.FindIgnoringCase(to);
-  if (!taken && names.Contains(names.Resolve(to))) taken = names.Resolve(to);
-  const Outcome exists =
-      Outcome::Refused("A file named " + taken.value_or(to) + " already exists.");
-  if (taken) return exists;
-  return RenameInDirectory(disk_, source, host_directory, to, exists);
 }
 
 }  // namespace dos

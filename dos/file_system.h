@@ -67,7 +67,12 @@ std::string MakeScratchDirectory(io::Disk& disk, const std::vector<std::string>&
 std::vector<std::string> DefaultScratchParents();
 
 // Whether a directory can be listed, and if not, why not.
-enum class DirectoryAccess { kReadable, kMissing, kUnreadable };
+enum class DirectoryAccess {
+  kReadable,
+  kMissing,
+  kUnreadable,    // it cannot be listed, or its files cannot be looked at (no search right)
+  kOnlyEmptyGed,  // readable, and every ".ged" file in it is empty
+};
 
 class FileSystem {
  public:
@@ -103,7 +108,8 @@ class FileSystem {
   Listing ListGedFiles(std::string_view dos_pattern) const;
 
   // Whether the directory that `dos_path` ("" or ending in a separator)
-  // names exists and can be read.
+  // names exists and can be read, and whether its ".ged" files are all
+  // empty.
   DirectoryAccess AccessOf(std::string_view dos_path) const;
 
   // Writes `contents` into a new file that then takes the name `dos_name`
@@ -120,14 +126,6 @@ class FileSystem {
   // file was renamed; otherwise refused with why not, in plain words, such
   // as "A file named FAMILY.OLD already exists.". Never throws for a refusal.
   base::Outcome Rename(std::string_view dos_source, std::string_view new_name) const;
-
-  // Renames `from`, an exact host name in `host_directory`, to the exact
-  // host name `to` there, refused as Rename refuses. When `identity` is
-  // given, `from` must still name that file. Syncs the directory after the
-  // rename. Done when renamed, otherwise refused with why not.
-  base::Outcome RenameHostFile(const std::string& host_directory, const std::string& from,
-                               const std::string& to,
-                               const std::optional<io::FileIdentity>& identity) const;
 
  private:
   struct Place;

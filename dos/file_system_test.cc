@@ -291,42 +291,6 @@ TEST(FileSystemScratchTest, AnUnusableTmpdirGivesWayToTmp) {
   EXPECT_EQ(testkit::NamesIn(root.path()), std::vector<std::string>{"a-file"});
 }
 
-TEST_F(FileSystemTest, HostRenamesNeverReplaceAndFollowTheListedFile) {
-  const std::string dir = cwd().string();
-  testkit::WriteFile(cwd() / "Smith Family.ged", "original");
-  testkit::WriteFile(cwd() / "smith family.OLD", "earlier");
-  testkit::WriteFile(cwd() / "other.ged", "other");
-  struct stat status;
-  ASSERT_EQ(::stat((cwd() / "Smith Family.ged").c_str(), &status), 0);
-  const io::FileIdentity listed{status.st_dev, status.st_ino};
-  const io::FileIdentity another{status.st_dev, status.st_ino + 1};
-  const struct {
-    const char* from;
-    const char* to;
-    std::optional<io::FileIdentity> identity;
-    std::string refusal;
-  } refused[] = {
-      {"Smith Family.ged", "Smith Family.old", listed,
-       "A file named smith family.OLD already exists."},
-      {"Smith Family.ged", "OTHER.GED", listed, "A file named other.ged already exists."},
-      {"Smith Family.ged", "new.ged", another,
-       "The name Smith Family.ged no longer stands for the file that was converted."},
-      {"gone.ged", "new.ged", std::nullopt, "The file gone.ged is no longer there."},
-  };
-  const auto before = testkit::DirectoryTree(dir);
-  for (const auto& c : refused) {
-    EXPECT_EQ(files_.RenameHostFile(dir, c.from, c.to, c.identity),
-              base::Outcome::Refused(c.refusal))
-        << c.to;
-  }
-  EXPECT_EQ(testkit::DirectoryTree(dir), before);
-  EXPECT_EQ(files_.RenameHostFile(dir + "/", "Smith Family.ged", "Smith Family.mod", listed),
-            base::Outcome::Done());
-  EXPECT_EQ(testkit::ReadFile(cwd() / "Smith Family.mod"), "original");
-  EXPECT_EQ(testkit::NamesIn(cwd()),
-            (std::vector<std::string>{"Smith Family.mod", "other.ged", "smith family.OLD"}));
-}
-
 // Where the file system cannot rename without replacing, a hard link and
 // a delete stand in; each step that fails leaves both names as they were.
 TEST(FileSystemFaultTest, TheLinkAndDeleteFallbackNeverReplacesOrLoses) {
@@ -341,11 +305,11 @@ TEST(FileSystemFaultTest, TheLinkAndDeleteFallbackNeverReplacesOrLoses) {
       {DiskCall::kLink, EEXIST, "refused: A file named FAMILY.OLD already exists.", {"FAMILY.GED"}},
       {DiskCall::kLink,
        EPERM,
-       "refused: The file system refused the rename: Permission denied.",
+       "refused: The file system refused the rename: permission denied.",
        {"FAMILY.GED"}},
       {DiskCall::kUnlink,
        EIO,
-       "refused: The file system refused the rename: Device I/O error.",
+       "refused: The file system refused the rename: a device error.",
        {"FAMILY.GED"}},
   };
   for (const auto& c : cases) {

@@ -23,7 +23,7 @@ ReadAhead::ReadAhead(ReadFunction read, std::size_t read_size, std::size_t front
       read_size_(read_size),
       front_(front),
       buffers_(Buffers(kReadBuffers, front + read_size + slack, free_)),
-      thread_(ThreadWithoutSignals([this] { ReadBlocks(); })) {}
+      thread_(ThreadIfPossible([this] { ReadBlocks(); })) {}
 
 ReadAhead::~ReadAhead() {
   {
@@ -31,7 +31,7 @@ ReadAhead::~ReadAhead() {
     stop_ = true;
   }
   changed_.NotifyAll();
-  thread_.join();
+  if (thread_.joinable()) thread_.join();
 }
 
 // Reads into every free buffer in turn until the data ends, a read fails or
@@ -61,7 +61,25 @@ void ReadAhead::ReadBlocks() {
   }
 }
 
+// Without a thread of its own the reading is done here, a block at a time.
+ReadAhead::Block ReadAhead::ReadNow() {
+  Block block;
+  {
+    const base::MutexLock lock(mutex_);
+    block.buffer = free_.front();
+    free_.pop_front();
+  }
+  try {
+    block.size = read_(block.buffer + front_, read_size_);
+  } catch (...) {
+    GiveBack(block.buffer);
+    throw;
+  }
+  return block;
+}
+
 ReadAhead::Block ReadAhead::Next(const WhileWaiting& while_waiting) {
+  if (!thread_.joinable()) return ReadNow();
   Read read;
   {
     const base::MutexLock lock(mutex_);
@@ -85,7 +103,7 @@ void ReadAhead::GiveBack(char* buffer) {
 WriteBehind::WriteBehind(NewFile& file, std::size_t buffer_size)
     : file_(file),
       buffers_(Buffers(kWriteBuffers, buffer_size, free_)),
-      thread_(ThreadWithoutSignals([this] { WriteBuffers(); })) {}
+      thread_(ThreadIfPossible([this] { WriteBuffers(); })) {}
 
 WriteBehind::~WriteBehind() {
   {
@@ -93,7 +111,7 @@ WriteBehind::~WriteBehind() {
     stop_ = true;
   }
   changed_.NotifyAll();
-  thread_.join();
+  if (thread_.joinable()) thread_.join();
 }
 
 // Writes what is given in order and, once asked to finish, syncs. After a
@@ -157,6 +175,16 @@ char* WriteBehind::FreeBuffer(const WhileWaiting& while_waiting) {
 }
 
 void WriteBehind::Write(char* buffer, std::size_t size) {
+  if (!thread_.joinable()) {
+    // Without a thread of its own the writing is done here; the buffer is
+    // free again once written.
+    {
+      const base::MutexLock lock(mutex_);
+      free_.push_back(buffer);
+    }
+    file_.Write(buffer, size);
+    return;
+  }
   {
     const base::MutexLock lock(mutex_);
     ThrowAnyFailure();
@@ -166,6 +194,7 @@ void WriteBehind::Write(char* buffer, std::size_t size) {
 }
 
 void WriteBehind::Finish(const WhileWaiting& while_waiting) {
+  if (!thread_.joinable()) return file_.SyncData();
   const base::MutexLock lock(mutex_);
   finish_ = true;
   changed_.NotifyAll();

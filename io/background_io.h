@@ -48,6 +48,7 @@ class ReadAhead {
     std::exception_ptr failure;
   };
   void ReadBlocks() EXCLUDES(mutex_);
+  Block ReadNow() EXCLUDES(mutex_);
 
   ReadFunction read_;
   std::size_t read_size_;
@@ -58,7 +59,9 @@ class ReadAhead {
   std::vector<std::unique_ptr<char[]>> buffers_;
   std::deque<Read> read_blocks_ GUARDED_BY(mutex_);
   bool stop_ GUARDED_BY(mutex_) = false;
-  std::thread thread_;  // last: it starts once all the rest stands
+  // Last: it starts once all the rest stands. Not joinable when it could
+  // not be started: Next then reads itself.
+  std::thread thread_;
 };
 
 // Writes buffers into `file` in the order given, then syncs its data.
@@ -98,7 +101,9 @@ class WriteBehind {
   bool finish_ GUARDED_BY(mutex_) = false;
   bool finished_ GUARDED_BY(mutex_) = false;
   bool stop_ GUARDED_BY(mutex_) = false;
-  std::thread thread_;  // last: it starts once all the rest stands
+  // Last: it starts once all the rest stands. Not joinable when it could
+  // not be started: Write and Finish then write and sync themselves.
+  std::thread thread_;
 };
 
 }  // namespace io

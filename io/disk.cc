@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string>
 #include <string_view>
 
 namespace io {
@@ -146,6 +147,39 @@ int PosixDisk::LinkOpenFile(int fd, const std::string& to) {
 }
 
 int PosixDisk::Unlink(const std::string& path) { return ErrorOf(::unlink(path.c_str())); }
+
+int PosixDisk::ChangeOwner(int fd, uid_t owner, gid_t group) {
+  return ErrorOf(::fchown(fd, owner, group));
+}
+
+Result<int> PosixDisk::OpenIn(int directory, const std::string& name, int flags, mode_t mode) {
+  const int fd = ::openat(directory, name.c_str(), flags, mode);
+  return {fd, fd < 0 ? errno : 0};
+}
+
+Result<struct stat> PosixDisk::LinkStatusIn(int directory, const std::string& name) {
+  return StatusBy([&](struct stat* status) {
+    return ::fstatat(directory, name.c_str(), status, AT_SYMLINK_NOFOLLOW);
+  });
+}
+
+int PosixDisk::RenameIn(int directory, const std::string& from, const std::string& to) {
+  return ErrorOf(::renameat(directory, from.c_str(), directory, to.c_str()));
+}
+
+int PosixDisk::UnlinkIn(int directory, const std::string& name) {
+  return ErrorOf(::unlinkat(directory, name.c_str(), 0));
+}
+
+// Through /proc, which any process may use; where there is no /proc, by
+// the descriptor itself, which needs CAP_DAC_READ_SEARCH.
+int PosixDisk::LinkOpenFileIn(int fd, int directory, const std::string& name) {
+  const std::string proc_path = "/proc/self/fd/" + std::to_string(fd);
+  if (::linkat(AT_FDCWD, proc_path.c_str(), directory, name.c_str(), AT_SYMLINK_FOLLOW) == 0)
+    return 0;
+  if (errno != ENOENT) return errno;
+  return ErrorOf(::linkat(fd, "", directory, name.c_str(), AT_EMPTY_PATH));
+}
 
 Result<std::vector<std::string>> PosixDisk::ListDirectory(const std::string& path) {
   DIR* stream = ::opendir(path.c_str());

@@ -60,6 +60,9 @@ class Disk {
   // open file.
   virtual int ChangeGroup(int fd, gid_t group) = 0;
   virtual int ChangeMode(int fd, mode_t mode) = 0;
+  // The owner and the group of an open file (fchown), which only a
+  // privileged process may give.
+  virtual int ChangeOwner(int fd, uid_t owner, gid_t group) = 0;
   // The extended attributes of an open file (ACLs among them): their names,
   // the value of one, and setting one.
   virtual Result<std::vector<std::string>> AttributeNames(int fd) = 0;
@@ -78,6 +81,17 @@ class Disk {
   // (linkat with AT_EMPTY_PATH).
   virtual int LinkOpenFile(int fd, const std::string& to) = 0;
   virtual int Unlink(const std::string& path) = 0;
+
+  // Names in the open directory `directory`, whatever becomes of its path:
+  // opening (openat; "." with O_TMPFILE opens a new file without a name),
+  // what a name is without following links, a rename that replaces
+  // whatever stands at `to`, removing a name, and a name for the open file
+  // `fd`, such as one without a name.
+  virtual Result<int> OpenIn(int directory, const std::string& name, int flags, mode_t mode) = 0;
+  virtual Result<struct stat> LinkStatusIn(int directory, const std::string& name) = 0;
+  virtual int RenameIn(int directory, const std::string& from, const std::string& to) = 0;
+  virtual int UnlinkIn(int directory, const std::string& name) = 0;
+  virtual int LinkOpenFileIn(int fd, int directory, const std::string& name) = 0;
 
   // Directories. The names in `path`, "." and ".." left out, in the order
   // the system gives them.
@@ -105,6 +119,7 @@ class PosixDisk final : public Disk {
   Result<struct stat> StatusOf(int fd) override;
   int ChangeGroup(int fd, gid_t group) override;
   int ChangeMode(int fd, mode_t mode) override;
+  int ChangeOwner(int fd, uid_t owner, gid_t group) override;
   Result<std::vector<std::string>> AttributeNames(int fd) override;
   Result<std::string> Attribute(int fd, const std::string& name) override;
   int SetAttribute(int fd, const std::string& name, const std::string& value) override;
@@ -114,6 +129,11 @@ class PosixDisk final : public Disk {
   int Link(const std::string& from, const std::string& to) override;
   int LinkOpenFile(int fd, const std::string& to) override;
   int Unlink(const std::string& path) override;
+  Result<int> OpenIn(int directory, const std::string& name, int flags, mode_t mode) override;
+  Result<struct stat> LinkStatusIn(int directory, const std::string& name) override;
+  int RenameIn(int directory, const std::string& from, const std::string& to) override;
+  int UnlinkIn(int directory, const std::string& name) override;
+  int LinkOpenFileIn(int fd, int directory, const std::string& name) override;
   Result<std::vector<std::string>> ListDirectory(const std::string& path) override;
   Result<std::string> MakeTemporaryDirectory(const std::string& pattern) override;
   int RemoveDirectory(const std::string& path) override;

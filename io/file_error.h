@@ -14,6 +14,10 @@ namespace io {
 // found", "Permission denied", "Disk full", ...).
 std::string FileErrorMessage(int error_number);
 
+// Why the file system refused a rename, in plain words for the refusal
+// row, such as "the two names are on different file systems" for EXDEV.
+std::string RenameErrorWords(int error_number);
+
 // The program's message for a delete that failed with `error_number`: "File
 // not found" for a missing file, "Path/File access error" for any other
 // cause.

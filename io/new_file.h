@@ -1,9 +1,15 @@
 // A file the program writes, such as the converted copy: always a new file,
-// created exclusively under a temporary name in the directory of its final
-// name and given that name by a rename once it is complete and on disk. So
-// whatever stood at the final name (an earlier copy, a hard or symbolic link
-// to another file, a FIFO, a device) is replaced as a name and never written
-// through, opened or waited on.
+// written where no name leads to it until it is complete and on disk, then
+// given its final name. So whatever stood at the final name (an earlier
+// copy, a hard or symbolic link to another file, a FIFO, a device) is
+// replaced as a name and never written through, opened or waited on.
+//
+// The file is made in its directory, held open from start to end, as an
+// unnamed file (O_TMPFILE) that is linked in under its final name; where
+// the file system has no unnamed files, under a short hidden name (".pf"
+// and six letters or digits) that is renamed. A crash before the end then
+// leaves nothing, or at most that hidden file, behind; a directory renamed
+// meanwhile keeps no copy either.
 #ifndef PLACEFIX_IO_NEW_FILE_H_
 #define PLACEFIX_IO_NEW_FILE_H_
 
@@ -19,12 +25,12 @@ namespace io {
 
 class NewFile {
  public:
-  // Creates the temporary file, readable and writable by the owner only.
-  // Fails, with nothing created, with "Path/File access error" when a
-  // directory stands at `final_path`, "Path not found" when its directory
-  // does not exist, "Permission denied", ...
+  // Creates the file, readable and writable by the owner only. Fails, with
+  // nothing created, with "Path/File access error" when a directory stands
+  // at `final_path`, "Path not found" when its directory does not exist,
+  // "Permission denied", ...
   NewFile(Disk& disk, std::string final_path);
-  // Removes the temporary file unless Commit put it in place.
+  // Removes the file unless Commit put it in place.
   ~NewFile();
   NewFile(const NewFile&) = delete;
   NewFile& operator=(const NewFile&) = delete;
@@ -35,26 +41,48 @@ class NewFile {
   void Write(const char* data, std::size_t size);
   // Waits until the data written is on disk.
   void SyncData();
-  // Gives the file `permissions` (its group only where the user may set
-  // it), or else those a new file gets; syncs it to disk, closes it and
-  // renames it to the final name, then syncs the directory.
-  void Commit(const std::optional<Permissions>& permissions);
+  // Gives the file `permissions`, or else those a new file gets, as far as
+  // the process may set them (see GiveAccess); syncs it to disk and gives it
+  // the final name, then syncs the directory. Says how much of the access
+  // it took.
+  AccessCopied Commit(const std::optional<Permissions>& permissions);
 
   const std::string& final_path() const { return final_path_; }
-  // The name the file has until Commit.
-  const std::string& temporary_path() const { return temporary_path_; }
+  // The file as Commit put it in place.
+  const FileState& state() const { return state_; }
+  // The hidden name the file has until Commit; empty for an unnamed file.
+  const std::string& hidden_name() const { return hidden_name_; }
 
  private:
+  int CreateUnnamed();
+  int CreateHidden();
+  void LinkIn();
   void FailWriting(int error_number) const;
 
   Disk& disk_;
   std::string final_path_;
-  std::string temporary_path_;
+  std::string final_name_;  // in the directory
+  int directory_fd_ = -1;
+  std::string hidden_name_;
   int fd_ = -1;
   bool committed_ = false;
   std::uint64_t written_ = 0;       // bytes written so far
   std::uint64_t written_back_ = 0;  // of which the disk was asked to take
+  FileState state_;
 };
+
+// Gives the open file `fd` the access `permissions` describe, never wider:
+// its owner where the process may set it (root, CAP_CHOWN); its group where
+// it may, else no group bits; its extended attributes, the ACL among them;
+// its permission bits but for set-user-ID and set-group-ID. When the ACL
+// cannot be set the file gets its owner's bits only. Fails with the
+// program's message for `path` on any other error.
+AccessCopied GiveAccess(Disk& disk, int fd, const Permissions& permissions,
+                        const std::string& path);
+
+// The permissions of the open file `fd`, its extended attributes included.
+// Fails with the program's message for `path`.
+Permissions PermissionsOf(Disk& disk, int fd, const std::string& path);
 
 // Makes a write past the process's file-size limit fail with EFBIG ("Disk
 // full") rather than end the program by SIGXFSZ, with the terminal left in
@@ -64,6 +92,9 @@ void IgnoreFileSizeSignal();
 // Syncs the directory `host_directory`, so that renames in it survive a
 // power cut. Fails with the program's message for the error.
 void SyncDirectory(Disk& disk, const std::string& host_directory);
+
+// The same for the open directory `fd`, named `host_directory` in messages.
+void SyncDirectory(Disk& disk, int fd, const std::string& host_directory);
 
 }  // namespace io
 

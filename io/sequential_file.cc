@@ -117,8 +117,20 @@ void InputFile::OpenRegularFile(const std::string& host_path) {
     (void)disk_.Close(fd_);
     FailWithErrno(error_number, "opening", host_path);
   }
-  identity_ = FileIdentity{status.st_dev, status.st_ino};
-  permissions_ = Permissions{static_cast<mode_t>(status.st_mode & 07777), status.st_gid};
+  state_ = StateOf(status);
+  try {
+    permissions_ = PermissionsOf(disk_, fd_, host_path);
+  } catch (...) {
+    (void)disk_.Close(fd_);
+    throw;
+  }
+}
+
+bool InputFile::Unchanged() const {
+  CheckOpen();
+  const Result<struct stat> status = disk_.StatusOf(fd_);
+  if (!status.ok()) FailWithErrno(status.error, "reading", path_);
+  return StateOf(status.value) == state_;
 }
 
 // Takes in the first bytes, enough to tell a wide encoding, refuses those
@@ -135,7 +147,11 @@ void InputFile::Start() {
 
 InputFile::~InputFile() {
   reader_.reset();  // before the file it reads is closed
-  if (fd_ >= 0) (void)disk_.Close(fd_);
+  // Whatever the disk does, nothing leaves a destructor.
+  try {
+    if (fd_ >= 0) (void)disk_.Close(fd_);
+  } catch (...) {
+  }
 }
 
 // Takes in the next block that the reader has read. The line being read,
@@ -324,14 +340,16 @@ void OutputFile::Flush() {
   buffer_ = writer_->FreeBuffer(while_writing_);
 }
 
-void OutputFile::Close() {
+AccessCopied OutputFile::Close() {
   CheckOpen();
   writer_->Write(buffer_, used_);
   used_ = 0;
   writer_->Finish(while_writing_);
   writer_.reset();
-  file_->Commit(permissions_);
+  const AccessCopied access = file_->Commit(permissions_);
+  state_ = file_->state();
   file_.reset();
+  return access;
 }
 
 void OutputFile::CheckOpen() const {

@@ -133,9 +133,14 @@ class InputFile {
   // Closes the file; a later read fails.
   void Close();
 
-  // Which file was opened, and its permissions, as they were on opening.
-  const FileIdentity& identity() const { return identity_; }
+  // Which file was opened, its state and its permissions, as they were on
+  // opening.
+  const FileIdentity& identity() const { return state_.identity; }
+  const FileState& state() const { return state_; }
   const Permissions& permissions() const { return permissions_; }
+  // Whether the file is still as it was on opening: the same size and the
+  // same times, so that no other program wrote, cut or renamed it.
+  bool Unchanged() const;
 
  private:
   void OpenRegularFile(const std::string& host_path);
@@ -183,7 +188,7 @@ class InputFile {
   // The file offset of a byte known to be data after a byte 26, so that a
   // run of bytes 26 is looked past once only.
   std::uint64_t data_known_at_ = 0;
-  FileIdentity identity_;
+  FileState state_;
   Permissions permissions_;
 };
 
@@ -246,8 +251,11 @@ class OutputFile {
   // a copy of; by default those of any new file.
   void set_permissions(const Permissions& permissions) { permissions_ = permissions; }
   // Flushes, syncs to disk, closes and gives the file its name; fails rather
-  // than leave a copy whose data may not be on disk.
-  void Close();
+  // than leave a copy whose data may not be on disk. Says how much of the
+  // permissions the file took.
+  AccessCopied Close();
+  // The file as Close put it in place.
+  const FileState& state() const { return state_; }
 
  private:
   void WriteLineInParts(std::string_view text);
@@ -258,6 +266,7 @@ class OutputFile {
   std::string path_;               // for messages
   std::unique_ptr<NewFile> file_;  // null once closed
   std::optional<Permissions> permissions_;
+  FileState state_;
   std::size_t capacity_;
   std::function<void()> while_writing_;
   std::unique_ptr<WriteBehind> writer_;  // writes into file_

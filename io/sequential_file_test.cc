@@ -349,7 +349,7 @@ TEST(OutputFileTest, PermissionsAreTheGivenOnesOrThoseOfANewFile) {
   OutputFile plain(disk, dir / "plain.mod");
   plain.Close();
   OutputFile given(disk, dir / "given.mod");
-  given.set_permissions(Permissions{0640, 54321});
+  given.set_permissions(Permissions{0640, 54321, std::nullopt, {}});
   given.Close();
   ::umask(mask);
   struct stat status;
@@ -381,7 +381,7 @@ TEST(InputFileTest, KnowsWhichFileItOpenedAndItsPermissions) {
   ASSERT_EQ(::stat((dir / "in.ged").c_str(), &status), 0);
   InputFile file(disk, dir / "in.ged");
   EXPECT_EQ(file.identity(), (FileIdentity{status.st_dev, status.st_ino}));
-  EXPECT_EQ(file.permissions(), (Permissions{0600, status.st_gid}));
+  EXPECT_EQ(file.permissions(), (Permissions{0600, status.st_gid, status.st_uid, {}}));
 }
 
 }  // namespace

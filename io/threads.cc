@@ -3,6 +3,8 @@
 #include <pthread.h>
 #include <signal.h>
 
+#include <system_error>
+
 namespace io {
 
 void SlicedWait::Next(base::Mutex& mutex, base::CondVar& changed) {
@@ -30,6 +32,14 @@ std::thread ThreadWithoutSignals(std::function<void()> body) {
   } catch (...) {
     pthread_sigmask(SIG_SETMASK, &old, nullptr);
     throw;
+  }
+}
+
+std::thread ThreadIfPossible(std::function<void()> body) {
+  try {
+    return ThreadWithoutSignals(std::move(body));
+  } catch (const std::system_error&) {
+    return std::thread();
   }
 }
 

@@ -44,6 +44,11 @@ class SlicedWait {
 // for the program reach its own thread, which handles them.
 std::thread ThreadWithoutSignals(std::function<void()> body);
 
+// The same, but a thread the system cannot start (a process limit, too
+// little address space) comes back not joinable, `body` never run: the
+// caller then does the work itself.
+std::thread ThreadIfPossible(std::function<void()> body);
+
 }  // namespace io
 
 #endif  // PLACEFIX_IO_THREADS_H_

@@ -47,30 +47,75 @@ void ReportOnDisk(console::Console& console, int row, const NamedFile& first,
   if (const std::optional<std::string> text = OnDisk(first, second)) PrintRow(console, row, *text);
 }
 
-// The four rows from `row` on that say a rename was refused, why, and under
-// which names the two files stand now.
-void ReportRefusal(console::Console& console, int row, std::string_view name,
-                   const base::Outcome& outcome, const NamedFile& original, const NamedFile& copy) {
+// The first two rows of a refusal: that a rename was refused, and why. A
+// file changed by another program says both in its own words, on both rows.
+void ReportWhyRefused(console::Console& console, int row, std::string_view name,
+                      const base::Outcome& outcome, bool changed_by_another_program) {
+  const std::string& reason = outcome.reason();
+  const std::size_t end_of_first = reason.find("; ");
+  if (changed_by_another_program && end_of_first != std::string::npos) {
+    PrintRow(console, row, reason.substr(0, end_of_first + 1));
+    PrintRow(console, row + 1, reason.substr(end_of_first + 2));
+    return;
+  }
   PrintRow(
       console, row,
       "GEDCOM file " + std::string(name) + ".GED has been converted, but a rename was refused:");
-  PrintRow(console, row + 1, outcome.reason());
+  PrintRow(console, row + 1, reason);
+}
+
+// The four rows from `row` on that say a rename was refused, why, and under
+// which names the two files stand now.
+void ReportRefusal(console::Console& console, int row, std::string_view name,
+                   const dos::RenameOutcome& refused, const NamedFile& original,
+                   const NamedFile& copy) {
+  ReportWhyRefused(console, row, name, refused.outcome, refused.changed_by_another_program);
   PrintRow(console, row + 2,
            "The original is " + original.shown + ", the converted copy is " + copy.shown + ".");
   ReportOnDisk(console, row + 3, original, copy);
 }
 
+// The same when the copy's name holds another file than the copy written.
+void ReportChangedCopy(console::Console& console, int row, std::string_view name,
+                       const dos::RenameOutcome& refused, const NamedFile& original,
+                       const NamedFile& copy) {
+  ReportWhyRefused(console, row, name, refused.outcome, refused.changed_by_another_program);
+  PrintRow(console, row + 2,
+           "The original is " + original.shown + "; " + copy.shown + " is not the converted copy.");
+}
+
 // The pass's files as the screens name them (`name` and ".OLD", ".GED" or
 // ".MOD") and on disk: the original kept as ".old", the original (or the
 // copy that took its name), and the copy.
-NamedFile KeptOriginal(const io::HostFile& chosen, std::string_view name) {
-  return {std::string(name) + ".OLD", dos::KeptOriginalName(chosen.name)};
+NamedFile KeptOriginal(const dos::PassFiles& files, std::string_view name) {
+  return {std::string(name) + ".OLD", dos::KeptOriginalName(files.original)};
 }
-NamedFile Original(const io::HostFile& chosen, std::string_view name) {
-  return {std::string(name) + ".GED", chosen.name};
+NamedFile Original(const dos::PassFiles& files, std::string_view name) {
+  return {std::string(name) + ".GED", files.original};
 }
-NamedFile Copy(const io::HostFile& chosen, std::string_view name) {
-  return {std::string(name) + ".MOD", dos::CopyName(chosen.name)};
+NamedFile Copy(const dos::PassFiles& files, std::string_view name) {
+  return {std::string(name) + ".MOD", dos::CopyName(files.original)};
+}
+
+// The rows that say a rename was refused, from `row` on, by where it left
+// the files.
+void ReportRefused(console::Console& console, int row, const dos::PassFiles& files,
+                   std::string_view name, const dos::RenameOutcome& refused) {
+  switch (refused.standing) {
+    case dos::Standing::kOriginalAsKept:
+      return ReportRefusal(console, row, name, refused, KeptOriginal(files, name),
+                           Copy(files, name));
+    case dos::Standing::kSwapped:
+      return ReportRefusal(console, row, name, refused,
+                           {std::string(name) + ".MOD", dos::CopyName(files.original)},
+                           {std::string(name) + ".GED", files.original});
+    case dos::Standing::kCopyChanged:
+      return ReportChangedCopy(console, row, name, refused, Original(files, name),
+                               Copy(files, name));
+    case dos::Standing::kAsBefore:
+      break;
+  }
+  ReportRefusal(console, row, name, refused, Original(files, name), Copy(files, name));
 }
 
 // Where the changed lines themselves begin on their rows.
@@ -116,15 +161,24 @@ void ShowChanges(console::Console& console, const conversion::RunSummary& change
   }
 }
 
-void AskRenameQuestion(console::Console& console, const io::HostFile& chosen, std::string_view name,
-                       const conversion::RunSummary& changes) {
+// The row that says the copy is its owner's alone, when it could not take
+// the original's ACL.
+constexpr int kAccessRow = 22;
+
+void AskRenameQuestion(console::Console& console, const dos::PassFiles& files,
+                       std::string_view name, const conversion::RunSummary& changes,
+                       io::AccessCopied access) {
   PrintAt(console, 4, "Do you want to rename the converted file? (Y/N)");
   PrintAt(console, 7, "If you do not choose to rename the file, the original GEDCOM file will");
   PrintAt(console, 8,
           "be renamed to " + std::string(name) + ".OLD and the modified file will have the name");
   PrintAt(console, 9, std::string(name) + ".GED");
-  ReportOnDisk(console, 10, KeptOriginal(chosen, name), Original(chosen, name));
+  ReportOnDisk(console, 10, KeptOriginal(files, name), Original(files, name));
   ShowChanges(console, changes);
+  if (access == io::AccessCopied::kOwnerOnly)
+    PrintRow(console, kAccessRow,
+             "The original's ACL could not be copied: only the owner may use " + std::string(name) +
+                 ".MOD.");
 }
 
 bool AskAnotherFile(console::Console& console, int row) {
@@ -132,43 +186,34 @@ bool AskAnotherFile(console::Console& console, int row) {
   return screens::AskYesOrNo(console, row, 58);
 }
 
-bool KeepTheName(console::Console& console, const screens::Heading& heading,
-                 const dos::FileSystem& files, const io::HostFile& chosen, std::string_view name) {
+bool KeepTheName(console::Console& console, const screens::Heading& heading, io::Disk& disk,
+                 const dos::PassFiles& files, std::string_view name) {
   const std::string stem(name);
-  const base::Outcome original = files.RenameHostFile(
-      chosen.directory, chosen.name, dos::KeptOriginalName(chosen.name), chosen.identity);
-  // The copy takes the original's name only once the original is out of
-  // the way.
-  base::Outcome copy;
-  if (original.done())
-    copy = files.RenameHostFile(chosen.directory, dos::CopyName(chosen.name), chosen.name,
-                                std::nullopt);
+  const dos::RenameOutcome renamed = dos::PutCopyInPlace(disk, files);
   screens::DrawFrame(console, heading);
-  if (!original.done()) {
-    ReportRefusal(console, 4, name, original, Original(chosen, name), Copy(chosen, name));
-  } else if (!copy.done()) {
-    ReportRefusal(console, 4, name, copy, KeptOriginal(chosen, name), Copy(chosen, name));
+  if (renamed.outcome.refused()) {
+    ReportRefused(console, 4, files, name, renamed);
   } else {
     PrintAt(console, 4, "GEDCOM file " + stem + ".GED has been successfully converted.");
     PrintAt(console, 5, "The original GEDCOM file has been saved as " + stem + ".OLD");
-    ReportOnDisk(console, 6, KeptOriginal(chosen, name), Original(chosen, name));
+    ReportOnDisk(console, 6, KeptOriginal(files, name), Original(files, name));
   }
   return AskAnotherFile(console, 8);
 }
 
 // The typed new name `new_name` and ".ged" (in the case of the original's)
 // as the copy's new host name, or why it cannot be one.
-base::Outcome RenameCopy(const dos::FileSystem& files, const io::HostFile& chosen,
-                         const std::string& new_name) {
+dos::RenameOutcome RenameCopy(io::Disk& disk, const dos::PassFiles& files,
+                              const std::string& new_name) {
   // Nothing typed is refused as empty, not as the name ".ged" would be.
-  if (new_name.empty()) return dos::CheckNewName(new_name);
-  const std::string target = dos::NewGedName(new_name, chosen.name);
-  if (base::Outcome checked = dos::CheckNewName(target); checked.refused()) return checked;
-  return files.RenameHostFile(chosen.directory, dos::CopyName(chosen.name), target, std::nullopt);
+  if (new_name.empty()) return {dos::CheckNewName(new_name)};
+  const std::string target = dos::NewGedName(new_name, files.original);
+  if (base::Outcome checked = dos::CheckNewName(target); checked.refused()) return {checked};
+  return dos::GiveCopyNewName(disk, files, target);
 }
 
-bool GiveNewName(console::Console& console, const screens::Heading& heading,
-                 const dos::FileSystem& files, const io::HostFile& chosen, std::string_view name) {
+bool GiveNewName(console::Console& console, const screens::Heading& heading, io::Disk& disk,
+                 const dos::PassFiles& files, std::string_view name) {
   const std::string stem(name);
   screens::DrawFrame(console, heading);
   PrintAt(console, 4, "Do you want to rename the converted file? (Y/N)");
@@ -177,14 +222,14 @@ bool GiveNewName(console::Console& console, const screens::Heading& heading,
   PrintAt(console, 8, "Please enter the name you wish to use for the modified file");
   console.Locate(9, kTextColumn);
   const std::string new_name = base::RemoveTrailingBlanks(NormaliseNewName(console.LineEntry()));
-  const base::Outcome outcome = RenameCopy(files, chosen, new_name);
-  if (outcome.done()) {
+  const dos::RenameOutcome renamed = RenameCopy(disk, files, new_name);
+  if (renamed.outcome.done()) {
     PrintAt(console, 11, "GEDCOM file " + stem + ".GED has been successfully converted.");
     PrintAt(console, 12, "The modified GEDCOM file has been saved as " + new_name + ".GED");
-    ReportOnDisk(console, 13, Original(chosen, name),
-                 {new_name + ".GED", dos::NewGedName(new_name, chosen.name)});
+    ReportOnDisk(console, 13, Original(files, name),
+                 {new_name + ".GED", dos::NewGedName(new_name, files.original)});
   } else {
-    ReportRefusal(console, 11, name, outcome, Original(chosen, name), Copy(chosen, name));
+    ReportRefused(console, 11, files, name, renamed);
   }
   return AskAnotherFile(console, 15);
 }
@@ -197,14 +242,13 @@ std::string NormaliseNewName(std::string_view typed) {
   return name;
 }
 
-bool NameResult(console::Console& console, const screens::Heading& heading,
-                const dos::FileSystem& files, const io::HostFile& chosen, std::string_view name,
-                const conversion::RunSummary& changes) {
+bool NameResult(console::Console& console, const screens::Heading& heading, io::Disk& disk,
+                const dos::PassFiles& files, std::string_view name,
+                const conversion::RunSummary& changes, io::AccessCopied access) {
   screens::DrawFrame(console, heading);
-  AskRenameQuestion(console, chosen, name, changes);
-  if (!screens::AskYesOrNo(console, 4, 55))
-    return KeepTheName(console, heading, files, chosen, name);
-  return GiveNewName(console, heading, files, chosen, name);
+  AskRenameQuestion(console, files, name, changes, access);
+  if (!screens::AskYesOrNo(console, 4, 55)) return KeepTheName(console, heading, disk, files, name);
+  return GiveNewName(console, heading, disk, files, name);
 }
 
 }  // namespace naming

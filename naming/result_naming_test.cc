@@ -1,13 +1,14 @@
 #include "naming/result_naming.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <map>
 #include <vector>
 
-#include "dos/file_system.h"
+#include "dos/pass_renames.h"
 #include "screens/frame.h"
 #include "testkit/files.h"
 #include "testkit/terminal/fixed_clock.h"
@@ -21,6 +22,19 @@ io::PosixDisk disk;
 using testkit::FileExists;
 using testkit::ReadFile;
 using testkit::WriteFile;
+
+// The state of the file at `path`, as a run would have left it.
+io::FileState StateAt(const std::string& path) {
+  struct stat status;
+  EXPECT_EQ(::stat(path.c_str(), &status), 0) << path;
+  return io::StateOf(status);
+}
+
+// The pass of `original` in `dir` and its copy as they stand.
+dos::PassFiles PassOf(const std::string& dir, const std::string& original) {
+  return {dir, original, StateAt(dir + "/" + original),
+          StateAt(dir + "/" + dos::CopyName(original))};
+}
 
 // `text` padded with blanks to a whole row.
 std::string Padded(std::string text) {
@@ -59,7 +73,10 @@ class ResultNamingTest : public ::testing::Test {
   // last question, or "" when the program ended.
   std::string Run() {
     try {
-      return NameResult(console_, kHeading, files_, chosen_, "FAMILY", changes_) ? "Y" : "N";
+      return NameResult(console_, kHeading, disk, PassOf(dir_.path(), "FAMILY.GED"), "FAMILY",
+                        changes_, access_)
+                 ? "Y"
+                 : "N";
     } catch (const base::ProgramEnd&) {
       return "";
     }
@@ -75,10 +92,9 @@ class ResultNamingTest : public ::testing::Test {
   testkit::ScriptedTerminal terminal_;
   testkit::FixedClock clock_{"12-22-2026", "10:00:00"};
   console::Console console_{terminal_, clock_};
-  dos::FileSystem files_{disk, dir_.path(), dir_.path()};
-  io::HostFile chosen_{dir_.path(), "FAMILY.GED", std::nullopt};
   // What turned kOriginal into kConverted.
   conversion::RunSummary changes_{3, 1, 0, {{2, "2 PLAC London", "2 PLAC ,,,London"}}};
+  io::AccessCopied access_ = io::AccessCopied::kAll;
 };
 
 TEST_F(ResultNamingTest, TheRenameQuestionShowsWhatTheRunChanged) {
@@ -182,10 +198,13 @@ TEST_F(ResultNamingTest, KeepTheNameRefusedSaysWhyAndWhereBothFilesStand) {
        "     A file named family.OLD already exists.",
        "     The original is FAMILY.GED, the converted copy is FAMILY.MOD.",
        Tree{{"family.OLD", "another"}, {"FAMILY.GED", kOriginal}, {"FAMILY.MOD", kConverted}}},
-      {"a case twin of the original stops only the second", "family.ged",
-       "     A file named family.ged already exists.",
-       "     The original is FAMILY.OLD, the converted copy is FAMILY.MOD.",
-       Tree{{"family.ged", "another"}, {"FAMILY.OLD", kOriginal}, {"FAMILY.MOD", kConverted}}},
+      {"a directory at the old name in another case", "Family.Old/x",
+       "     A file named Family.Old already exists.",
+       "     The original is FAMILY.GED, the converted copy is FAMILY.MOD.",
+       Tree{{"Family.Old", "<dir>"},
+            {"Family.Old/x", "another"},
+            {"FAMILY.GED", kOriginal},
+            {"FAMILY.MOD", kConverted}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
@@ -288,22 +307,18 @@ TEST_F(ResultNamingTest, WhereTheScreensNameAFileOtherwiseARowSaysHowTheFilesSta
             {14, "On disk: family.ged and family.mod"},
             {15, another}},
        Tree{{"taken.GED", "another"}, {"family.ged", kOriginal}, {"family.mod", kConverted}}},
-      {"family.ged next to FAMILY.GED: the refusal names the file that stops it", "family.ged",
+      {"family.ged next to its twin FAMILY.GED: both renames, the twin untouched", "family.ged",
        "family.mod", "FAMILY~1", "FAMILY.GED", "nn",
        Rows{{10, "On disk: family.old and family.ged"}},
-       Rows{{4, "GEDCOM file FAMILY~1.GED has been converted, but a rename was refused:"},
-            {5, "A file named FAMILY.GED already exists."},
-            {6, "The original is FAMILY~1.OLD, the converted copy is FAMILY~1.MOD."},
-            {7, "On disk: family.old and family.mod"},
+       Rows{{4, "GEDCOM file FAMILY~1.GED has been successfully converted."},
+            {5, "The original GEDCOM file has been saved as FAMILY~1.OLD"},
+            {6, "On disk: family.old and family.ged"},
             {8, another}},
-       Tree{{"FAMILY.GED", "another"}, {"family.old", kOriginal}, {"family.mod", kConverted}}},
-      {"FAMILY.GED next to family.ged", "FAMILY.GED", "FAMILY.MOD", "FAMILY", "family.ged", "nn",
-       Rows{{10, ""}},
-       Rows{{5, "A file named family.ged already exists."},
-            {6, "The original is FAMILY.OLD, the converted copy is FAMILY.MOD."},
-            {7, ""},
-            {8, another}},
-       Tree{{"family.ged", "another"}, {"FAMILY.OLD", kOriginal}, {"FAMILY.MOD", kConverted}}},
+       Tree{{"FAMILY.GED", "another"}, {"family.old", kOriginal}, {"family.ged", kConverted}}},
+      {"FAMILY.GED next to its twin family.ged", "FAMILY.GED", "FAMILY.MOD", "FAMILY", "family.ged",
+       "nn", Rows{{10, ""}},
+       Rows{{5, "The original GEDCOM file has been saved as FAMILY.OLD"}, {6, ""}, {8, another}},
+       Tree{{"family.ged", "another"}, {"FAMILY.OLD", kOriginal}, {"FAMILY.GED", kConverted}}},
       {"a long name: cut on every screen, the next-file question on its row",
        "Smith and Jones Family of Frampton.ged", "Smith and Jones Family of Frampton.mod",
        "SMITHA~1", nullptr, "nn",
@@ -341,8 +356,8 @@ TEST_F(ResultNamingTest, WhereTheScreensNameAFileOtherwiseARowSaysHowTheFilesSta
     if (c.other != nullptr) WriteFile(dir_ / c.other, "another");
     const std::size_t snapshot = terminal_.snapshots().size();
     terminal_.Snapshot().Type(c.keys);
-    NameResult(console_, kHeading, files_, io::HostFile{dir_.path(), c.original, std::nullopt},
-               c.name, changes_);
+    NameResult(console_, kHeading, disk, PassOf(dir_.path(), c.original), c.name, changes_,
+               io::AccessCopied::kAll);
     const console::Screen& question = terminal_.snapshots().at(snapshot);
     for (const auto& [row, text] : c.question) EXPECT_EQ(question.TrimmedText(row, 6), text);
     for (const auto& [row, text] : c.result)

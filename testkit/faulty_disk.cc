@@ -21,6 +21,7 @@ constexpr const char* kNames[kDiskCalls] = {
     "StatusOf",
     "ChangeGroup",
     "ChangeMode",
+    "ChangeOwner",
     "AttributeNames",
     "Attribute",
     "SetAttribute",
@@ -30,6 +31,11 @@ constexpr const char* kNames[kDiskCalls] = {
     "Link",
     "LinkOpenFile",
     "Unlink",
+    "OpenIn",
+    "LinkStatusIn",
+    "RenameIn",
+    "UnlinkIn",
+    "LinkOpenFileIn",
     "ListDirectory",
     "MakeTemporaryDirectory",
     "RemoveDirectory",
@@ -158,6 +164,32 @@ io::Result<struct stat> FaultyDisk::StatusOf(int fd) {
 
 int FaultyDisk::ChangeGroup(int fd, gid_t group) {
   return PassError(DiskCall::kChangeGroup, [&] { return disk_.ChangeGroup(fd, group); });
+}
+
+int FaultyDisk::ChangeOwner(int fd, uid_t owner, gid_t group) {
+  return PassError(DiskCall::kChangeOwner, [&] { return disk_.ChangeOwner(fd, owner, group); });
+}
+
+io::Result<int> FaultyDisk::OpenIn(int directory, const std::string& name, int flags, mode_t mode) {
+  return Pass<int>(DiskCall::kOpenIn, [&] { return disk_.OpenIn(directory, name, flags, mode); });
+}
+
+io::Result<struct stat> FaultyDisk::LinkStatusIn(int directory, const std::string& name) {
+  return Pass<struct stat>(DiskCall::kLinkStatusIn,
+                           [&] { return disk_.LinkStatusIn(directory, name); });
+}
+
+int FaultyDisk::RenameIn(int directory, const std::string& from, const std::string& to) {
+  return PassError(DiskCall::kRenameIn, [&] { return disk_.RenameIn(directory, from, to); });
+}
+
+int FaultyDisk::UnlinkIn(int directory, const std::string& name) {
+  return PassError(DiskCall::kUnlinkIn, [&] { return disk_.UnlinkIn(directory, name); });
+}
+
+int FaultyDisk::LinkOpenFileIn(int fd, int directory, const std::string& name) {
+  return PassError(DiskCall::kLinkOpenFileIn,
+                   [&] { return disk_.LinkOpenFileIn(fd, directory, name); });
 }
 
 int FaultyDisk::ChangeMode(int fd, mode_t mode) {

@@ -35,6 +35,7 @@ enum class DiskCall {
   kStatusOf,
   kChangeGroup,
   kChangeMode,
+  kChangeOwner,
   kAttributeNames,
   kAttribute,
   kSetAttribute,
@@ -44,6 +45,11 @@ enum class DiskCall {
   kLink,
   kLinkOpenFile,
   kUnlink,
+  kOpenIn,
+  kLinkStatusIn,
+  kRenameIn,
+  kUnlinkIn,
+  kLinkOpenFileIn,
   kListDirectory,
   kMakeTemporaryDirectory,
   kRemoveDirectory,
@@ -97,6 +103,7 @@ class FaultyDisk final : public io::Disk {
   io::Result<struct stat> StatusOf(int fd) override;
   int ChangeGroup(int fd, gid_t group) override;
   int ChangeMode(int fd, mode_t mode) override;
+  int ChangeOwner(int fd, uid_t owner, gid_t group) override;
   io::Result<std::vector<std::string>> AttributeNames(int fd) override;
   io::Result<std::string> Attribute(int fd, const std::string& name) override;
   int SetAttribute(int fd, const std::string& name, const std::string& value) override;
@@ -106,6 +113,11 @@ class FaultyDisk final : public io::Disk {
   int Link(const std::string& from, const std::string& to) override;
   int LinkOpenFile(int fd, const std::string& to) override;
   int Unlink(const std::string& path) override;
+  io::Result<int> OpenIn(int directory, const std::string& name, int flags, mode_t mode) override;
+  io::Result<struct stat> LinkStatusIn(int directory, const std::string& name) override;
+  int RenameIn(int directory, const std::string& from, const std::string& to) override;
+  int UnlinkIn(int directory, const std::string& name) override;
+  int LinkOpenFileIn(int fd, int directory, const std::string& name) override;
   io::Result<std::vector<std::string>> ListDirectory(const std::string& path) override;
   io::Result<std::string> MakeTemporaryDirectory(const std::string& pattern) override;
   int RemoveDirectory(const std::string& path) override;

@@ -35,6 +35,11 @@ std::string ReadFile(const std::string& path);
 // True when something (even a dangling link) stands at `path`.
 bool FileExists(const std::string& path);
 
+// Sets or clears the immutable flag of `path`: a file with it cannot be
+// renamed, linked, written or removed, even by root. False where the
+// process or the file system does not allow it.
+bool SetImmutable(const std::string& path, bool immutable);
+
 // The names in directory `dir`, sorted.
 std::vector<std::string> NamesIn(const std::string& dir);
 

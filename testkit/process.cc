@@ -3,7 +3,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <stdexcept>
+#include <system_error>
 
 namespace testkit {
 
@@ -28,6 +30,17 @@ std::string InChildProcess(const std::function<std::string()>& body) {
   int status = 0;
   ::waitpid(child, &status, 0);
   return message;
+}
+
+std::optional<std::string> UnnamedFileOf(pid_t pid, const std::string& dir) {
+  const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(fds, error)) {
+    const std::string target = std::filesystem::read_symlink(entry.path(), error).string();
+    if (!error && target.starts_with(dir + "/") && target.ends_with(" (deleted)"))
+      return entry.path().string();
+  }
+  return std::nullopt;
 }
 
 }  // namespace testkit

@@ -3,8 +3,6 @@
 // with what the conversion must give; and no file lost or replaced in any
 // outcome.
 #include <fcntl.h>
-#include <poll.h>
-#include <sys/inotify.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -25,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include "e2e_fixture.h"
+#include "testkit/process.h"
 #include "tmux_session.h"
 
 namespace e2e {
@@ -62,14 +61,6 @@ class PassInTerminal : public PlacefixInTerminal {
  protected:
   void Write(const std::string& name, const std::string& contents) {
     testkit::WriteFile(directory_ / name, contents);
-  }
-
-  // Whether a copy is being written under its hidden name.
-  bool HasUnfinishedCopy() const {
-    for (const auto& entry : std::filesystem::directory_iterator(directory_.path())) {
-      if (entry.path().filename().string().rfind(".BIG.MOD.", 0) == 0) return true;
-    }
-    return false;
   }
 
   // Every file of the test directory but the shell's bookkeeping, with what
@@ -269,6 +260,55 @@ TEST_F(PassInTerminal, F10UnknownToTheTerminalTypeEndsTheChooserAndConvertsNothi
   ExpectTerminalGivenBack(session);
 }
 
+// Case twins: the copy takes FAMILY.GED and family.ged stays as it is. When
+// the copy cannot take the name, the original keeps it, and the screen
+// says where both files stand.
+TEST_F(PassInTerminal, KeepTheNameRenamesBothFilesOrNeitherBesideACaseTwin) {
+  for (const bool copy_held : {false, true}) {
+    SCOPED_TRACE(copy_held ? "the copy cannot be renamed" : "both renamed");
+    Write("FAMILY.GED", Join(kOriginal, "\r\n"));
+    Write("family.ged", "the twin");
+    TmuxSession session(80, 25, directory_.path());
+    StartPass(session, "a", "n");
+    ASSERT_TRUE(session.WaitForText(4, 1, " 1     FAMILY      ")) << session.Picture();
+    session.Press({"1"});
+    ASSERT_TRUE(session.WaitForText(4, 6, "Do you want to rename the converted file? (Y/N)"))
+        << session.Picture();
+    if (copy_held && !testkit::SetImmutable(directory_ / "FAMILY.MOD", true)) {
+      session.Press({"F10"});
+      ExpectStatus(session, 0);
+      GTEST_SKIP() << "the file system or the process cannot make a file immutable";
+    }
+    session.Press({"n"});
+    if (copy_held) {
+      ASSERT_TRUE(
+          session.WaitForText(5, 6, "The file system refused the rename: permission denied."))
+          << session.Picture();
+      EXPECT_TRUE(session.WaitForText(
+          6, 6, "The original is FAMILY.GED, the converted copy is FAMILY.MOD."))
+          << session.Picture();
+    } else {
+      ASSERT_TRUE(
+          session.WaitForText(5, 6, "The original GEDCOM file has been saved as FAMILY.OLD"))
+          << session.Picture();
+    }
+    FinishWith(session, 8, "n");
+    ExpectStatus(session, 0);
+    testkit::SetImmutable(directory_ / "FAMILY.MOD", false);
+    const std::map<std::string, std::string> after =
+        copy_held ? std::map<std::string, std::string>{{"FAMILY.GED", Join(kOriginal, "\r\n")},
+                                                       {"FAMILY.MOD", Join(kAdded, "\r\n")},
+                                                       {"family.ged", "the twin"}}
+                  : std::map<std::string, std::string>{{"FAMILY.OLD", Join(kOriginal, "\r\n")},
+                                                       {"FAMILY.GED", Join(kAdded, "\r\n")},
+                                                       {"family.ged", "the twin"}};
+    EXPECT_EQ(Files(), after);
+    ExpectTerminalGivenBack(session);
+    std::filesystem::remove(directory_ / "FAMILY.OLD");
+    std::filesystem::remove(directory_ / "FAMILY.MOD");
+  }
+}
+
 TEST_F(PassInTerminal, AnOldFileFromAnEarlierRunIsNeverReplaced) {
   Write("FAMILY.GED", Join(kOriginal, "\r\n"));
   Write("FAMILY.OLD", "an earlier original");
@@ -319,25 +359,6 @@ TEST_F(PassInTerminal, ALongNameOnTheSecondPageConvertsThroughItsAlias) {
   EXPECT_EQ(files.count("Smith Family.mod"), 0u);
   EXPECT_EQ(files.size(), 10u);
   ExpectTerminalGivenBack(session);
-}
-
-// Blocks until a file whose name begins with `prefix` is created in the
-// watched directory and gives its name; none after
-// TmuxSession::kTimeout.
-std::optional<std::string> WaitForCreation(int inotify_fd, const std::string& prefix) {
-  const auto deadline = std::chrono::steady_clock::now() + TmuxSession::kTimeout;
-  alignas(inotify_event) char buffer[4096];
-  while (std::chrono::steady_clock::now() < deadline) {
-    pollfd ready{inotify_fd, POLLIN, 0};
-    if (poll(&ready, 1, 100) <= 0) continue;
-    const ssize_t got = read(inotify_fd, buffer, sizeof buffer);
-    for (ssize_t at = 0; at < got;) {
-      const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
-      if (event->len > 0 && std::string_view(event->name).starts_with(prefix)) return event->name;
-      at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
-    }
-  }
-  return std::nullopt;
 }
 
 // Waits until `test` holds, polling; false after TmuxSession::kTimeout.
@@ -409,7 +430,10 @@ class StoppedProgramGuard {
   pid_t pid_;
 };
 
-TEST_F(PassInTerminal, ExitKeyDuringALargeConversionLeavesTheOriginalAndRenamesNothing) {
+// The exit key, or any signal that ends the program, in the middle of a
+// large run: the original stays, no copy is left, named or not, and the
+// scratch directory of the listing is gone.
+TEST_F(PassInTerminal, ExitKeyOrSignalDuringALargeConversionLeavesTheOriginalAndNothingElse) {
   const std::string record =
       "0 @I1@ INDI\r\n1 BIRT\r\n2 DATE Circa 1838\r\n2 PLAC Christchurch,New Zealand\r\n";
   {
@@ -420,40 +444,53 @@ TEST_F(PassInTerminal, ExitKeyDuringALargeConversionLeavesTheOriginalAndRenamesN
     big << "0 TRLR\r\n";
   }
   const auto input_size = std::filesystem::file_size(directory_ / "BIG.GED");
-  TmuxSession session(80, 25, directory_.path());
-  // Without job control the shell does not take the terminal back while the
-  // program is stopped below. At the lowest priority the program gives way
-  // to this test on a busy machine, so that the test stops it early in the
-  // run however fast the run is.
-  session.Type("set +m");
-  session.Press({"Enter"});
-  StartPass(session, "a", "n", "", "renice -n 19 -p $$ >/dev/null;");
-  const int watch = inotify_init1(IN_CLOEXEC);
-  ASSERT_GE(watch, 0);
-  ASSERT_GE(inotify_add_watch(watch, directory_.path().c_str(), IN_CREATE), 0);
-  session.Press({"1"});
-  // The key comes while the program is stopped in the middle of the run, so
-  // that it finds the key at its next look, whatever its speed. The copy is
-  // written under a hidden name until it is complete.
-  const std::optional<std::string> created = WaitForCreation(watch, ".BIG.MOD.");
-  close(watch);
-  ASSERT_TRUE(created) << session.Picture();
-  const pid_t pid = PlacefixPid();
-  const StoppedProgramGuard guard(pid);
-  ASSERT_EQ(kill(pid, SIGSTOP), 0);
-  ASSERT_TRUE(WaitUntil([&] { return ProcessState(pid) == 'T'; }));
-  ASSERT_LT(std::filesystem::file_size(directory_ / *created), input_size / 2)
-      << "the program was stopped too late in the run";
-  session.Press({"F10"});
-  const std::string tty = session.PaneTty();
-  EXPECT_TRUE(WaitUntil([&] { return PendingInput(tty) > 0; })) << "the key did not arrive";
-  ASSERT_EQ(kill(pid, SIGCONT), 0);
-  ExpectStatus(session, 0);
-  EXPECT_FALSE(std::filesystem::exists(directory_ / "BIG.MOD")) << "the conversion had finished";
-  EXPECT_FALSE(HasUnfinishedCopy()) << "the unfinished copy was left behind";
-  EXPECT_EQ(std::filesystem::file_size(directory_ / "BIG.GED"), input_size);
-  EXPECT_EQ(Files().size(), 1u);
-  ExpectTerminalGivenBack(session);
+  const struct {
+    const char* why;
+    int signal_number;  // 0: the exit key
+    int status;
+  } cases[] = {{"F10", 0, 0}, {"SIGQUIT", SIGQUIT, 131}, {"SIGUSR1", SIGUSR1, 138}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    const testkit::ScopedTempDir scratch;
+    TmuxSession session(80, 25, directory_.path());
+    // Without job control the shell does not take the terminal back while
+    // the program is stopped below. At the lowest priority the program
+    // gives way to this test on a busy machine, so that the test stops it
+    // early in the run however fast the run is.
+    session.Type("set +m");
+    session.Press({"Enter"});
+    StartPass(session, "a", "n", "",
+              "renice -n 19 -p $$ >/dev/null; export TMPDIR='" + scratch.path() + "';");
+    const pid_t pid = PlacefixPid();
+    EXPECT_EQ(testkit::NamesIn(scratch.path()).size(), 1u) << "no scratch directory";
+    session.Press({"1"});
+    // The key or the signal comes while the program is stopped in the
+    // middle of the run, so that it finds it at its next look, whatever its
+    // speed. The copy is written without a name until it is complete.
+    std::optional<std::string> copy;
+    ASSERT_TRUE(WaitUntil([&] {
+      return (copy = testkit::UnnamedFileOf(pid, directory_.path())).has_value();
+    })) << session.Picture();
+    const StoppedProgramGuard guard(pid);
+    ASSERT_EQ(kill(pid, SIGSTOP), 0);
+    ASSERT_TRUE(WaitUntil([&] { return ProcessState(pid) == 'T'; }));
+    ASSERT_LT(std::filesystem::file_size(*copy), input_size / 2)
+        << "the program was stopped too late in the run";
+    if (c.signal_number == 0) {
+      session.Press({"F10"});
+      const std::string tty = session.PaneTty();
+      EXPECT_TRUE(WaitUntil([&] { return PendingInput(tty) > 0; })) << "the key did not arrive";
+    } else {
+      ASSERT_EQ(kill(pid, c.signal_number), 0);
+    }
+    ASSERT_EQ(kill(pid, SIGCONT), 0);
+    ExpectStatus(session, c.status);
+    EXPECT_FALSE(std::filesystem::exists(directory_ / "BIG.MOD")) << "the conversion had finished";
+    EXPECT_EQ(std::filesystem::file_size(directory_ / "BIG.GED"), input_size);
+    EXPECT_EQ(Files().size(), 1u);
+    EXPECT_EQ(testkit::NamesIn(scratch.path()), std::vector<std::string>{});
+    ExpectTerminalGivenBack(session);
+  }
 }
 
 TEST_F(PassInTerminal, AFileSizeLimitEndsInTheDiskFullReportAndLeavesNoCopy) {

@@ -179,16 +179,20 @@ TEST_F(PlacefixInTerminal, RefusesAnUnfitTerminalAndLeavesItAlone) {
 TEST_F(PlacefixInTerminal, CtrlCAndSignalsEndWithTheirStatus) {
   const struct {
     const char* name;
-    int signal_number;  // 0: press Ctrl-C
+    int signal_number;  // 0: press `key`
     int status;
-  } cases[] = {{"Ctrl-C", 0, 130}, {"SIGTERM", SIGTERM, 143}, {"SIGHUP", SIGHUP, 129}};
+    const char* key;  // pressed when there is no signal number
+  } cases[] = {{"Ctrl-C", 0, 130, "C-c"},          {"Ctrl-\\", 0, 131, "C-\\"},
+               {"SIGTERM", SIGTERM, 143, nullptr}, {"SIGHUP", SIGHUP, 129, nullptr},
+               {"SIGUSR1", SIGUSR1, 138, nullptr}, {"SIGALRM", SIGALRM, 142, nullptr},
+               {"SIGPIPE", SIGPIPE, 141, nullptr}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     TmuxSession session(80, 25, directory_.path());
     StartPlacefix(session);
     WaitForIntroduction(session);
     if (c.signal_number == 0) {
-      session.Press({"C-c"});
+      session.Press({c.key});
     } else {
       ASSERT_EQ(kill(PlacefixPid(), c.signal_number), 0);
     }
