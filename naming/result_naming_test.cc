@@ -372,6 +372,32 @@ TEST_F(ResultNamingTest, WhereTheScreensNameAFileOtherwiseARowSaysHowTheFilesSta
   }
 }
 
+// A copy that could not take the original's ACL is its owner's alone, and
+// the rename question says so below the changed lines.
+TEST_F(ResultNamingTest, TheRenameQuestionSaysWhenTheCopyIsTheOwnersAlone) {
+  access_ = io::AccessCopied::kOwnerOnly;
+  terminal_.Snapshot().Type("n").Type("n");
+  EXPECT_EQ(Run(), "N");
+  EXPECT_EQ(terminal_.snapshots().at(0).TrimmedText(22, 6),
+            "The original's ACL could not be copied: only the owner may use FAMILY.MOD.");
+}
+
+// Another program writes the copy's name while the question waits: nothing
+// is renamed, and the screen no longer calls that file the converted copy.
+TEST_F(ResultNamingTest, ACopyChangedWhileTheQuestionWaitsIsNeitherRenamedNorCalledTheCopy) {
+  terminal_.Do([&] { WriteFile(dir_ / "FAMILY.MOD", "another program's file"); })
+      .Type("n")
+      .Type("n");
+  EXPECT_EQ(Run(), "N");
+  EXPECT_EQ(Row(5),
+            "     FAMILY.MOD was changed by another program while PLACEFIX worked; nothing");
+  EXPECT_EQ(Row(6), "     was renamed.");
+  EXPECT_EQ(Row(7), "     The original is FAMILY.GED; FAMILY.MOD is not the converted copy.");
+  EXPECT_EQ(Row(9), "     Do you want to process another GEDCOM file ? (Y/N)  N");
+  EXPECT_EQ(Files(), (std::map<std::string, std::string>{
+                         {"FAMILY.GED", kOriginal}, {"FAMILY.MOD", "another program's file"}}));
+}
+
 TEST_F(ResultNamingTest, ExitKeyDuringTheNewNameRenamesNothing) {
   terminal_.Type("y").Type("NEW").PressExitKey().Type("\r");
   EXPECT_EQ(Run(), "");
