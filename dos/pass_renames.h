@@ -1,9 +1,10 @@
-// The renames that end a pass, on `disk`: the converted copy takes the original's
-// name (the original kept under its ".old" name), or a new name of its
-// own. Both check first that the two files are still those the conversion
-// read and wrote, never replace a file, and leave every file under a name
-// at every instant: a name the pass found is never missing, whatever fails
-// and wherever the process is killed.
+// The renames that end a pass: the converted copy takes the original's name
+// (the original kept under its ".old" name), or a new name of its own. Both
+// check first that the two files are still those the conversion read and
+// wrote, never replace a file, and leave every file under a name at every
+// instant, whatever fails and wherever the process is killed (but on a file
+// system that can neither link nor swap names, see PutCopyInPlace). The
+// interactive answers and the command line use the same two functions.
 #ifndef PLACEFIX_DOS_PASS_RENAMES_H_
 #define PLACEFIX_DOS_PASS_RENAMES_H_
 
@@ -47,12 +48,12 @@ struct RenameOutcome {
 // or written) is found before anything is renamed. The original is first
 // given its kept name as a second name, then the copy and the original
 // swap their names in one step, and the original's second name at the
-// copy's old name is removed once it is known to be the original; where a
-// file system has no hard links the two renames are done one after the
-// other and the first is put back when the second fails: where the file
-// system can swap two names the copy takes the original's name first, so
-// that no name is missing at any instant; where it cannot, the original's
-// name is missing between the two renames.
+// copy's old name is removed once it is known to be the original. Where the
+// file system has no hard links, the two swap names first and the original
+// then takes its kept name, the swap undone when that fails. Where it can
+// neither link nor swap, the original takes its kept name and then the copy
+// the original's, the first put back when the second fails; only there is
+// the original's name missing for a moment. Syncs the directory once done.
 RenameOutcome PutCopyInPlace(io::Disk& disk, const PassFiles& files);
 
 // The answer "new name": the copy takes `new_name`, an exact host name in
