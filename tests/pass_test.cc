@@ -309,6 +309,76 @@ TEST_F(PassInTerminal, KeepTheNameRenamesBothFilesOrNeitherBesideACaseTwin) {
   }
 }
 
+// A second PLACEFIX that picks the file the first one works on converts
+// nothing; the first goes on as if alone.
+TEST_F(PassInTerminal, TwoProgramsNeverWorkOnTheSameFile) {
+  Write("FAMILY.GED", Join(kOriginal, "\r\n"));
+  TmuxSession first(80, 25, directory_.path());
+  StartPass(first, "a", "n");
+  first.Press({"1"});  // holds the file while the rename question waits
+  ASSERT_TRUE(first.WaitForText(4, 6, "Do you want to rename the converted file? (Y/N)"))
+      << first.Picture();
+  TmuxSession second(80, 25, directory_.path());
+  ASSERT_TRUE(second.WaitForPrompt()) << second.Picture();
+  second.Type("'" + std::string(PLACEFIX_BINARY) + "' 2>second.err; echo \"[second $?]\"");
+  second.Press({"Enter"});
+  ASSERT_TRUE(second.WaitForText(17, 6, kContinueQuestion)) << second.Picture();
+  for (const char* key : {"y", "a", "n", "Enter"}) second.Press({key});
+  ASSERT_TRUE(second.WaitForText(4, 1, " 1     FAMILY      ")) << second.Picture();
+  second.Press({"1"});
+  ASSERT_TRUE(second.WaitFor([](const std::vector<std::string>& rows) {
+    for (const std::string& row : rows) {
+      if (row.rfind("Hit any key to return to system", 0) == 0) return true;
+    }
+    return false;
+  })) << second.Picture();
+  EXPECT_NE(
+      second.Picture().find("FAMILY.GED is in use by another PLACEFIX; nothing was converted."),
+      std::string::npos)
+      << second.Picture();
+  second.Press({"x"});
+  ASSERT_TRUE(second.WaitFor([](const std::vector<std::string>& rows) {
+    for (const std::string& row : rows)
+      if (row.find("[second 1]") != std::string::npos) return true;
+    return false;
+  })) << second.Picture();
+  first.Press({"n"});
+  ASSERT_TRUE(first.WaitForText(4, 6, "GEDCOM file FAMILY.GED has been successfully converted."))
+      << first.Picture();
+  FinishWith(first, 8, "n");
+  ExpectStatus(first, 0);
+  EXPECT_EQ(Files(),
+            (std::map<std::string, std::string>{{"FAMILY.OLD", Join(kOriginal, "\r\n")},
+                                                {"FAMILY.GED", Join(kAdded, "\r\n")},
+                                                {"second.err", ReadScratch("second.err")}}));
+  ExpectTerminalGivenBack(first);
+}
+
+// FAMILY.GED saved by an editor while the rename question waits: nothing is
+// renamed, and the screen says which file changed.
+TEST_F(PassInTerminal, AnOriginalSavedWhileTheQuestionWaitsIsNotRenamed) {
+  Write("FAMILY.GED", Join(kOriginal, "\r\n"));
+  TmuxSession session(80, 25, directory_.path());
+  StartPass(session, "a", "n");
+  session.Press({"1"});
+  ASSERT_TRUE(session.WaitForText(4, 6, "Do you want to rename the converted file? (Y/N)"))
+      << session.Picture();
+  const std::string edited = Join(kOriginal, "\r\n") + "0 NOTE the user's edit\r\n";
+  Write("FAMILY.GED", edited);
+  session.Press({"n"});
+  ASSERT_TRUE(session.WaitForText(
+      5, 6, "FAMILY.GED was changed by another program while PLACEFIX worked; nothing"))
+      << session.Picture();
+  EXPECT_TRUE(
+      session.WaitForText(7, 6, "The original is FAMILY.GED, the converted copy is FAMILY.MOD."))
+      << session.Picture();
+  FinishWith(session, 9, "n");
+  ExpectStatus(session, 0);
+  EXPECT_EQ(Files(), (std::map<std::string, std::string>{{"FAMILY.GED", edited},
+                                                         {"FAMILY.MOD", Join(kAdded, "\r\n")}}));
+  ExpectTerminalGivenBack(session);
+}
+
 TEST_F(PassInTerminal, AnOldFileFromAnEarlierRunIsNeverReplaced) {
   Write("FAMILY.GED", Join(kOriginal, "\r\n"));
   Write("FAMILY.OLD", "an earlier original");
