@@ -389,11 +389,11 @@ TEST_F(ResultNamingTest, ACopyChangedWhileTheQuestionWaitsIsNeitherRenamedNorCal
       .Type("n")
       .Type("n");
   EXPECT_EQ(Run(), "N");
-  EXPECT_EQ(Row(5),
-            "     FAMILY.MOD was changed by another program while PLACEFIX worked; nothing");
-  EXPECT_EQ(Row(6), "     was renamed.");
-  EXPECT_EQ(Row(7), "     The original is FAMILY.GED; FAMILY.MOD is not the converted copy.");
-  EXPECT_EQ(Row(9), "     Do you want to process another GEDCOM file ? (Y/N)  N");
+  // The reason in its own words on the two rows a refusal begins with.
+  EXPECT_EQ(Row(4), "     FAMILY.MOD was changed by another program while PLACEFIX worked;");
+  EXPECT_EQ(Row(5), "     nothing was renamed.");
+  EXPECT_EQ(Row(6), "     The original is FAMILY.GED; FAMILY.MOD is not the converted copy.");
+  EXPECT_EQ(Row(8), "     Do you want to process another GEDCOM file ? (Y/N)  N");
   EXPECT_EQ(Files(), (std::map<std::string, std::string>{
                          {"FAMILY.GED", kOriginal}, {"FAMILY.MOD", "another program's file"}}));
 }

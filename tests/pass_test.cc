@@ -366,13 +366,14 @@ TEST_F(PassInTerminal, AnOriginalSavedWhileTheQuestionWaitsIsNotRenamed) {
   const std::string edited = Join(kOriginal, "\r\n") + "0 NOTE the user's edit\r\n";
   Write("FAMILY.GED", edited);
   session.Press({"n"});
-  ASSERT_TRUE(session.WaitForText(
-      5, 6, "FAMILY.GED was changed by another program while PLACEFIX worked; nothing"))
+  ASSERT_TRUE(
+      session.WaitForText(4, 6, "FAMILY.GED was changed by another program while PLACEFIX worked;"))
       << session.Picture();
+  EXPECT_TRUE(session.WaitForText(5, 6, "nothing was renamed.")) << session.Picture();
   EXPECT_TRUE(
-      session.WaitForText(7, 6, "The original is FAMILY.GED, the converted copy is FAMILY.MOD."))
+      session.WaitForText(6, 6, "The original is FAMILY.GED, the converted copy is FAMILY.MOD."))
       << session.Picture();
-  FinishWith(session, 9, "n");
+  FinishWith(session, 8, "n");
   ExpectStatus(session, 0);
   EXPECT_EQ(Files(), (std::map<std::string, std::string>{{"FAMILY.GED", edited},
                                                          {"FAMILY.MOD", Join(kAdded, "\r\n")}}));
