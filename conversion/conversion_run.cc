@@ -313,10 +313,10 @@ RunResult RunConversion(io::Disk& disk, const RunSettings& settings, const std::
   if (!input.Unchanged())
     throw base::Failure(io::ChangedByAnotherProgram(io::HostFileAt(input_path).name),
                         "reading " + input_path);
-  result.access = output.Close();
   result.input = input.state();
-  result.copy = output.state();
   input.Close();
+  result.access = output.Close();
+  result.copy = output.state();
   return result;
 }
 

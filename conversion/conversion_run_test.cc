@@ -688,8 +688,8 @@ TEST(ConversionRunTest, AFailedCallOfAnyKindNamesWhatFailedAndLosesNothing) {
       {DiskCall::kSetAttribute, 1, EIO, "", "", true},  // none to set
       {DiskCall::kChangeMode, 1, EROFS, "Permission denied", "writing IN.mod", false},
       {DiskCall::kSync, 1, EIO, "Device I/O error", "writing IN.mod", false},
-      {DiskCall::kClose, 1, EIO, "", "", true},  // the copy's, after its sync: nothing to add
-      {DiskCall::kClose, 3, EIO, "Device I/O error", "closing IN.ged", true},
+      {DiskCall::kClose, 1, EIO, "Device I/O error", "closing IN.ged", false},
+      {DiskCall::kClose, 2, EIO, "", "", true},  // the copy's, after its sync: nothing to add
       {DiskCall::kLinkOpenFileIn, 1, EIO, "Device I/O error", "renaming the new file to IN.mod",
        false},
       {DiskCall::kRenameIn, 1, ENOSPC, "Disk full", "renaming the new file to IN.mod", false},

@@ -50,8 +50,6 @@ class NewFile {
   const std::string& final_path() const { return final_path_; }
   // The file as Commit put it in place.
   const FileState& state() const { return state_; }
-  // The hidden name the file has until Commit; empty for an unnamed file.
-  const std::string& hidden_name() const { return hidden_name_; }
 
  private:
   int CreateUnnamed();
@@ -63,7 +61,7 @@ class NewFile {
   std::string final_path_;
   std::string final_name_;  // in the directory
   int directory_fd_ = -1;
-  std::string hidden_name_;
+  std::string hidden_name_;  // empty while the file has no name
   int fd_ = -1;
   bool committed_ = false;
   std::uint64_t written_ = 0;       // bytes written so far
