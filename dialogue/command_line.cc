@@ -37,7 +37,7 @@ ever written through it, and renames never replace a file.
 Exit status: 0 when ended by N, F10 or Escape 0; 1 when an operation failed;
 2 when not started in a terminal of at least 80 x 24, when no scratch directory
 can be made, or when given any other argument; 130 on Ctrl-C, 143 on SIGTERM,
-129 on SIGHUP or a lost terminal.
+129 on SIGHUP or a lost terminal, 128 + n on any other signal n that ends it.
 )";
 
 CommandLineReply Printed(std::string text) {
