@@ -40,7 +40,7 @@ TEST(ReadCommandLineTest, Table) {
     std::string shown;
     for (std::string_view argument : c.arguments) shown += " '" + std::string(argument) + "'";
     const CommandLineReply reply = ReadCommandLine(c.arguments, "9.8.7");
-    EXPECT_EQ(reply.start_program, c.start_program) << shown;
+    EXPECT_EQ(reply.action == CommandLineAction::kStartProgram, c.start_program) << shown;
     EXPECT_EQ(reply.status, c.status) << shown;
     EXPECT_EQ(reply.standard_output, c.standard_output) << shown;
     EXPECT_EQ(reply.standard_error, c.standard_error) << shown;

@@ -1,0 +1,274 @@
+#include "batch/commands.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <new>
+#include <optional>
+#include <string>
+
+#include "base/failure.h"
+#include "batch/unified_diff.h"
+#include "conversion/conversion_run.h"
+#include "dos/dos_names.h"
+#include "dos/pass_names.h"
+#include "io/file_error.h"
+#include "io/host_file.h"
+#include "io/sequential_file.h"
+#include "naming/renames.h"
+
+namespace batch {
+namespace {
+
+constexpr char kStandardInput[] = "standard input";
+
+// `count` and "line", or "lines" unless it is exactly one.
+std::string Lines(std::int64_t count, std::string_view what) {
+  return std::to_string(count) + std::string(what) + (count == 1 ? " line" : " lines");
+}
+
+// What a run changed, as the rename question counts it.
+std::string Counts(const conversion::RunSummary& changes) {
+  return Lines(changes.places_changed, " place") + " and " + Lines(changes.dates_changed, " date") +
+         " of " + Lines(changes.lines, "");
+}
+
+// `name` in the directory of `file` as the command line names it:
+// "gen/family.old" beside "gen/family.ged".
+std::string Beside(const std::string& file, const std::string& name) {
+  const std::size_t slash = file.find_last_of('/');
+  return slash == std::string::npos ? name : file.substr(0, slash + 1) + name;
+}
+
+// The file `path` stands for now, links followed; none when there is none.
+std::optional<io::FileIdentity> IdentityOf(const std::string& path) {
+  struct stat status;
+  if (::stat(path.c_str(), &status) != 0) return std::nullopt;
+  return io::FileIdentity{status.st_dev, status.st_ino};
+}
+
+// A failure's message and what the program was doing: "Disk full while
+// writing gen/family.mod".
+std::string Reason(const base::Failure& failure) {
+  if (failure.doing().empty()) return failure.what();
+  return std::string(failure.what()) + " while " + failure.doing();
+}
+
+// Closes a descriptor when it goes.
+struct Closing {
+  explicit Closing(int held) : fd(held) {}
+  Closing(const Closing&) = delete;
+  Closing& operator=(const Closing&) = delete;
+  ~Closing() { ::close(fd); }
+  int fd;
+};
+
+// One command on the files of a request.
+class Commands {
+ public:
+  Commands(const Request& request, const dos::FileSystem& files, const CommandStreams& streams,
+           const StopSignals& stop)
+      : request_(request), files_(files), streams_(streams), stop_(stop) {
+    between_lines_ = [this] { stop_.CheckPending(); };
+  }
+
+  int Run() {
+    if (request_.action == Action::kFilter) return RunFilter();
+    int status = kStatusDone;
+    for (const std::string& file : request_.files) {
+      if (stop_.PendingStatus() != 0) {
+        Complain("interrupted before " + file + "; it and the files after it are unchanged");
+        return stop_.PendingStatus();
+      }
+      try {
+        if (!DoFile(file)) status = kStatusFailed;
+      } catch (const base::ProgramEnd& end) {
+        if (end.status() == BrokenPipeStatus()) throw;
+        Complain(file + ": interrupted; the file is unchanged");
+        return end.status();
+      }
+    }
+    return report_failed_ ? kStatusFailed : status;
+  }
+
+ private:
+  // Converts `file` as the request asks; false when it failed, which is
+  // said on standard error.
+  bool DoFile(const std::string& file) {
+    try {
+      switch (request_.action) {
+        case Action::kConvert:
+          return ConvertInPlace(file);
+        case Action::kOutput:
+          return ConvertInto(file, request_.output);
+        case Action::kDryRun:
+          Report(file + ": would change " + Counts(CountChanges(file)));
+          return true;
+        case Action::kDiff:
+          PrintDiff(file);
+          return true;
+        case Action::kFilter:
+          break;
+      }
+    } catch (const base::Failure& failure) {
+      Complain(file + ": not converted: " + Reason(failure));
+    } catch (const std::bad_alloc&) {
+      Complain(file + ": not converted: Out of memory");
+    }
+    return false;
+  }
+
+  // The conversion of an interactive pass answered "N": the copy written
+  // new beside the file, then the file kept as ".old" and the copy given
+  // its name.
+  bool ConvertInPlace(const std::string& file) {
+    io::HostFile chosen = io::HostFileAt(file);
+    if (!dos::HasExtension(chosen.name, "ged")) {
+      Complain(file + ": not converted: the name does not end in .ged");
+      return false;
+    }
+    chosen.identity = IdentityOf(file);
+    const std::string copy = chosen.PathOf(dos::CopyName(chosen.name));
+    const conversion::RunSummary changes = conversion::RunConversion(
+        request_.settings, chosen.Path(), copy, between_lines_, chosen.identity);
+    RemoveIfStopped(copy);
+    const naming::PlacedCopy placed = naming::PlaceCopy(files_, chosen);
+    const std::string kept = Beside(file, dos::KeptOriginalName(chosen.name));
+    const std::string copy_shown = Beside(file, dos::CopyName(chosen.name));
+    if (!placed.original.done()) {
+      Complain(file + ": converted, but not renamed: " + placed.original.reason() +
+               " The original is " + file + ", the converted copy " + copy_shown + ".");
+      return false;
+    }
+    if (!placed.copy.done()) {
+      Complain(file + ": converted, but not renamed: " + placed.copy.reason() +
+               " The original is " + kept + ", the converted copy " + copy_shown + ".");
+      return false;
+    }
+    Report(file + ": changed " + Counts(changes) + "; the original is now " + kept);
+    return true;
+  }
+
+  // The conversion of the answer "Y" under `output`, exactly that name,
+  // which must not be taken.
+  bool ConvertInto(const std::string& file, const std::string& output) {
+    struct stat status;
+    if (::lstat(output.c_str(), &status) == 0) {
+      Complain(file + ": not converted: " + output + " already exists");
+      return false;
+    }
+    const conversion::RunSummary changes =
+        conversion::RunConversion(request_.settings, file, output, between_lines_, std::nullopt, {},
+                                  io::ExistingName::kRefused);
+    RemoveIfStopped(output);
+    Report(file + ": changed " + Counts(changes) + "; the converted copy is " + output +
+           ", the original is unchanged");
+    return true;
+  }
+
+  // A stop signal that came while the run finished: the copy it just put
+  // in place goes again, so that the file stands as before the run.
+  void RemoveIfStopped(const std::string& copy) {
+    if (stop_.PendingStatus() == 0) return;
+    ::unlink(copy.c_str());
+    stop_.CheckPending();
+  }
+
+  conversion::RunSummary CountChanges(const std::string& file) {
+    io::InputFile input(file);
+    Discard discard;
+    return conversion::ConvertInput(request_.settings, input, Into(discard), between_lines_);
+  }
+
+  void PrintDiff(const std::string& file) {
+    io::InputFile input(file);
+    // The original once more, for the diff to read: the same file.
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) io::FailWithErrno(errno, "opening", file);
+    const Closing closing(fd);
+    struct stat status;
+    if (::fstat(fd, &status) != 0) io::FailWithErrno(errno, "reading", file);
+    if (io::FileIdentity{status.st_dev, status.st_ino} != input.identity())
+      throw base::Failure("File not found", "opening " + file);
+    LineSplitter old_lines([fd, &file](char* into, std::size_t size) {
+      for (;;) {
+        const ssize_t got = ::read(fd, into, size);
+        if (got >= 0) return static_cast<std::size_t>(got);
+        if (errno != EINTR) io::FailWithErrno(errno, "reading", file);
+      }
+    });
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    DiffHeaders headers{DiffHeader(file, status.st_mtim.tv_sec, status.st_mtim.tv_nsec),
+                        DiffHeader(file, now.tv_sec, now.tv_nsec)};
+    UnifiedDiff diff(old_lines, std::move(headers),
+                     [this](std::string_view text) { streams_.output.Print(text); });
+    conversion::ConvertInput(request_.settings, input, Into(diff), between_lines_);
+  }
+
+  int RunFilter() {
+    try {
+      io::InputFile input(streams_.input_fd, kStandardInput);
+      conversion::ConvertInput(request_.settings, input, Into(streams_.output), between_lines_);
+      return kStatusDone;
+    } catch (const base::Failure& failure) {
+      Complain(Reason(failure));
+    } catch (const std::bad_alloc&) {
+      Complain("Out of memory");
+    } catch (const base::ProgramEnd& end) {
+      if (end.status() == BrokenPipeStatus()) throw;
+      Complain("interrupted while converting standard input");
+      return end.status();
+    }
+    return kStatusFailed;
+  }
+
+  // The output of a run that writes into `target`.
+  static conversion::OutputOpener Into(io::WriteTarget& target) {
+    return [&target](const io::InputFile&) {
+      return std::make_unique<io::OutputFile>(target, io::OutputFile::kBufferSize);
+    };
+  }
+
+  // Says on standard output what was done. A line that cannot be written
+  // makes the command fail, though the file was done.
+  void Report(const std::string& line) {
+    try {
+      streams_.output.Print(line + "\n");
+    } catch (const base::Failure& failure) {
+      Complain(Reason(failure));
+      report_failed_ = true;
+    }
+  }
+
+  // Says on standard error what failed; a failure to say it is not
+  // another failure.
+  void Complain(const std::string& line) {
+    try {
+      streams_.errors.Print("placefix: " + line + "\n");
+    } catch (...) {
+    }
+  }
+
+  const Request& request_;
+  const dos::FileSystem& files_;
+  const CommandStreams& streams_;
+  const StopSignals& stop_;
+  std::function<void()> between_lines_;
+  bool report_failed_ = false;
+};
+
+}  // namespace
+
+int RunCommands(const Request& request, const dos::FileSystem& files, const CommandStreams& streams,
+                const StopSignals& stop) {
+  return Commands(request, files, streams, stop).Run();
+}
+
+}  // namespace batch

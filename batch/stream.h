@@ -1,0 +1,44 @@
+// Standard output and standard error as streams of bytes: written whole,
+// a write error a failure, a reader that went away the end of the program
+// as it ends `cat`.
+#ifndef PLACEFIX_BATCH_STREAM_H_
+#define PLACEFIX_BATCH_STREAM_H_
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "io/new_file.h"
+
+namespace batch {
+
+// The status with which a program ends whose reader closed the pipe.
+int BrokenPipeStatus();
+
+class Stream : public io::WriteTarget {
+ public:
+  // `name` ("standard output") stands for `fd` in messages.
+  Stream(int fd, std::string name) : fd_(fd), name_(std::move(name)) {}
+
+  // Writes all `size` bytes. Throws base::ProgramEnd(BrokenPipeStatus()) when
+  // the reader has closed the pipe, base::Failure for any other error.
+  void Write(const char* data, std::size_t size) override;
+  // A stream has nothing to sync.
+  void SyncData() override {}
+  void Print(std::string_view text) { Write(text.data(), text.size()); }
+
+ private:
+  int fd_;
+  std::string name_;
+};
+
+// Writes nothing: the output of a run that only counts.
+class Discard : public io::WriteTarget {
+ public:
+  void Write(const char*, std::size_t) override {}
+  void SyncData() override {}
+};
+
+}  // namespace batch
+
+#endif  // PLACEFIX_BATCH_STREAM_H_
