@@ -134,13 +134,13 @@ class Commands {
       return false;
     }
     chosen.identity = IdentityOf(file);
-    const std::string copy = chosen.PathOf(dos::CopyName(chosen.name));
-    const conversion::RunSummary changes = conversion::RunConversion(
-        request_.settings, chosen.Path(), copy, between_lines_, chosen.identity);
+    const std::string copy = Beside(file, dos::CopyName(chosen.name));
+    const conversion::RunSummary changes =
+        conversion::RunConversion(request_.settings, file, copy, between_lines_, chosen.identity);
     RemoveIfStopped(copy);
     const naming::PlacedCopy placed = naming::PlaceCopy(files_, chosen);
     const std::string kept = Beside(file, dos::KeptOriginalName(chosen.name));
-    const std::string copy_shown = Beside(file, dos::CopyName(chosen.name));
+    const std::string& copy_shown = copy;
     if (!placed.original.done()) {
       Complain(file + ": converted, but not renamed: " + placed.original.reason() +
                " The original is " + file + ", the converted copy " + copy_shown + ".");
@@ -218,7 +218,8 @@ class Commands {
       conversion::ConvertInput(request_.settings, input, Into(streams_.output), between_lines_);
       return kStatusDone;
     } catch (const base::Failure& failure) {
-      Complain(Reason(failure));
+      Complain(failure.doing().empty() ? std::string(kStandardInput) + ": " + failure.what()
+                                       : Reason(failure));
     } catch (const std::bad_alloc&) {
       Complain("Out of memory");
     } catch (const base::ProgramEnd& end) {
