@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <time.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdint>
@@ -47,10 +46,10 @@ std::string Beside(const std::string& file, const std::string& name) {
 }
 
 // The file `path` stands for now, links followed; none when there is none.
-std::optional<io::FileIdentity> IdentityOf(const std::string& path) {
-  struct stat status;
-  if (::stat(path.c_str(), &status) != 0) return std::nullopt;
-  return io::FileIdentity{status.st_dev, status.st_ino};
+std::optional<io::FileIdentity> IdentityOf(io::Disk& disk, const std::string& path) {
+  const io::Result<struct stat> status = disk.Status(path);
+  if (!status.ok()) return std::nullopt;
+  return io::FileIdentity{status.value.st_dev, status.value.st_ino};
 }
 
 // A failure's message and what the program was doing: "Disk full while
@@ -62,10 +61,11 @@ std::string Reason(const base::Failure& failure) {
 
 // Closes a descriptor when it goes.
 struct Closing {
-  explicit Closing(int held) : fd(held) {}
+  Closing(io::Disk& on, int held) : disk(on), fd(held) {}
   Closing(const Closing&) = delete;
   Closing& operator=(const Closing&) = delete;
-  ~Closing() { ::close(fd); }
+  ~Closing() { (void)disk.Close(fd); }
+  io::Disk& disk;
   int fd;
 };
 
@@ -74,7 +74,7 @@ class Commands {
  public:
   Commands(const Request& request, const dos::FileSystem& files, const CommandStreams& streams,
            const StopSignals& stop)
-      : request_(request), files_(files), streams_(streams), stop_(stop) {
+      : request_(request), files_(files), disk_(files.disk()), streams_(streams), stop_(stop) {
     between_lines_ = [this] { stop_.CheckPending(); };
   }
 
@@ -133,10 +133,10 @@ class Commands {
       Complain(file + ": not converted: the name does not end in .ged");
       return false;
     }
-    chosen.identity = IdentityOf(file);
+    chosen.identity = IdentityOf(disk_, file);
     const std::string copy = Beside(file, dos::CopyName(chosen.name));
-    const conversion::RunSummary changes =
-        conversion::RunConversion(request_.settings, file, copy, between_lines_, chosen.identity);
+    const conversion::RunSummary changes = conversion::RunConversion(
+        disk_, request_.settings, file, copy, between_lines_, chosen.identity);
     RemoveIfStopped(copy);
     const naming::PlacedCopy placed = naming::PlaceCopy(files_, chosen);
     const std::string kept = Beside(file, dos::KeptOriginalName(chosen.name));
@@ -158,14 +158,13 @@ class Commands {
   // The conversion of the answer "Y" under `output`, exactly that name,
   // which must not be taken.
   bool ConvertInto(const std::string& file, const std::string& output) {
-    struct stat status;
-    if (::lstat(output.c_str(), &status) == 0) {
+    if (disk_.LinkStatus(output).ok()) {
       Complain(file + ": not converted: " + output + " already exists");
       return false;
     }
     const conversion::RunSummary changes =
-        conversion::RunConversion(request_.settings, file, output, between_lines_, std::nullopt, {},
-                                  io::ExistingName::kRefused);
+        conversion::RunConversion(disk_, request_.settings, file, output, between_lines_,
+                                  std::nullopt, {}, io::ExistingName::kRefused);
     RemoveIfStopped(output);
     Report(file + ": changed " + Counts(changes) + "; the converted copy is " + output +
            ", the original is unchanged");
@@ -176,31 +175,33 @@ class Commands {
   // in place goes again, so that the file stands as before the run.
   void RemoveIfStopped(const std::string& copy) {
     if (stop_.PendingStatus() == 0) return;
-    ::unlink(copy.c_str());
+    (void)disk_.Unlink(copy);
     stop_.CheckPending();
   }
 
   conversion::RunSummary CountChanges(const std::string& file) {
-    io::InputFile input(file);
+    io::InputFile input(disk_, file);
     Discard discard;
     return conversion::ConvertInput(request_.settings, input, Into(discard), between_lines_);
   }
 
   void PrintDiff(const std::string& file) {
-    io::InputFile input(file);
+    io::InputFile input(disk_, file);
     // The original once more, for the diff to read: the same file.
-    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) io::FailWithErrno(errno, "opening", file);
-    const Closing closing(fd);
-    struct stat status;
-    if (::fstat(fd, &status) != 0) io::FailWithErrno(errno, "reading", file);
+    const io::Result<int> opened = disk_.Open(file, O_RDONLY | O_NONBLOCK | O_CLOEXEC, 0);
+    if (!opened.ok()) io::FailWithErrno(opened.error, "opening", file);
+    const int fd = opened.value;
+    const Closing closing(disk_, fd);
+    const io::Result<struct stat> opened_status = disk_.StatusOf(fd);
+    if (!opened_status.ok()) io::FailWithErrno(opened_status.error, "reading", file);
+    const struct stat& status = opened_status.value;
     if (io::FileIdentity{status.st_dev, status.st_ino} != input.identity())
       throw base::Failure("File not found", "opening " + file);
-    LineSplitter old_lines([fd, &file](char* into, std::size_t size) {
+    LineSplitter old_lines([this, fd, &file](char* into, std::size_t size) {
       for (;;) {
-        const ssize_t got = ::read(fd, into, size);
-        if (got >= 0) return static_cast<std::size_t>(got);
-        if (errno != EINTR) io::FailWithErrno(errno, "reading", file);
+        const io::Result<std::size_t> got = disk_.Read(fd, into, size);
+        if (got.ok()) return got.value;
+        if (got.error != EINTR) io::FailWithErrno(got.error, "reading", file);
       }
     });
     timespec now{};
@@ -214,7 +215,7 @@ class Commands {
 
   int RunFilter() {
     try {
-      io::InputFile input(streams_.input_fd, kStandardInput);
+      io::InputFile input(disk_, streams_.input_fd, kStandardInput);
       conversion::ConvertInput(request_.settings, input, Into(streams_.output), between_lines_);
       return kStatusDone;
     } catch (const base::Failure& failure) {
@@ -259,6 +260,7 @@ class Commands {
 
   const Request& request_;
   const dos::FileSystem& files_;
+  io::Disk& disk_;
   const CommandStreams& streams_;
   const StopSignals& stop_;
   std::function<void()> between_lines_;

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "io/disk.h"
 #include "io/new_file.h"
 
 namespace batch {
@@ -17,8 +18,9 @@ int BrokenPipeStatus();
 
 class Stream : public io::WriteTarget {
  public:
-  // `name` ("standard output") stands for `fd` in messages.
-  Stream(int fd, std::string name) : fd_(fd), name_(std::move(name)) {}
+  // `name` ("standard output") stands for `fd` in messages; it is written
+  // through `disk`.
+  Stream(io::Disk& disk, int fd, std::string name) : disk_(disk), fd_(fd), name_(std::move(name)) {}
 
   // Writes all `size` bytes. Throws base::ProgramEnd(BrokenPipeStatus()) when
   // the reader has closed the pipe, base::Failure for any other error.
@@ -28,6 +30,7 @@ class Stream : public io::WriteTarget {
   void Print(std::string_view text) { Write(text.data(), text.size()); }
 
  private:
+  io::Disk& disk_;
   int fd_;
   std::string name_;
 };

@@ -109,8 +109,8 @@ std::unique_ptr<dos::FileSystem> OpenFileSystem(io::Disk& disk) {
 // Runs the command `request` asks for, without a terminal. A reader that
 // closed standard output ends the program as that ends `cat`: by SIGPIPE.
 int RunCommand(const batch::Request& request, dos::FileSystem& files) {
-  batch::Stream output(STDOUT_FILENO, "standard output");
-  batch::Stream errors(STDERR_FILENO, "standard error");
+  batch::Stream output(files.disk(), STDOUT_FILENO, "standard output");
+  batch::Stream errors(files.disk(), STDERR_FILENO, "standard error");
   // A closed pipe is noticed as EPIPE, in whichever thread writes.
   std::signal(SIGPIPE, SIG_IGN);
   int status = kStatusFailed;
