@@ -208,8 +208,10 @@ class Commands {
     clock_gettime(CLOCK_REALTIME, &now);
     DiffHeaders headers{DiffHeader(file, status.st_mtim.tv_sec, status.st_mtim.tv_nsec),
                         DiffHeader(file, now.tv_sec, now.tv_nsec)};
-    UnifiedDiff diff(old_lines, std::move(headers),
-                     [this](std::string_view text) { streams_.output.Print(text); });
+    HunkSpill spill(disk_, files_.scratch_directory());
+    UnifiedDiff diff(
+        old_lines, std::move(headers),
+        [this](std::string_view text) { streams_.output.Print(text); }, spill);
     conversion::ConvertInput(request_.settings, input, Into(diff), between_lines_);
   }
 

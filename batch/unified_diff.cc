@@ -1,9 +1,13 @@
 #include "batch/unified_diff.h"
 
+#include <fcntl.h>
 #include <time.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+
+#include "io/file_error.h"
 
 namespace batch {
 namespace {
@@ -13,6 +17,8 @@ namespace {
 constexpr std::size_t kWindow = 64;
 constexpr std::size_t kAgreeing = 1;
 constexpr std::size_t kReadChunk = std::size_t{64} << 10;
+// The bytes of a hunk held in memory; the rest waits in a HunkSpill.
+constexpr std::size_t kHeldHunk = std::size_t{4} << 20;
 
 // A hunk's range as `diff -u` writes it: "START,COUNT", "START" for one
 // line, and the line before it for none.
@@ -59,8 +65,57 @@ std::string DiffHeader(std::string_view name, std::int64_t seconds, long nanosec
   return std::string(name) + "\t" + when;
 }
 
-UnifiedDiff::UnifiedDiff(LineSplitter& old_lines, DiffHeaders headers, Print print)
-    : old_lines_(old_lines), headers_(std::move(headers)), print_(std::move(print)) {}
+HunkSpill::~HunkSpill() {
+  if (fd_ >= 0) (void)disk_.Close(fd_);
+}
+
+// A file without a name where the system can make one, else one whose name
+// goes at once.
+void HunkSpill::Open() {
+  const int flags = O_RDWR | O_CLOEXEC;
+  io::Result<int> opened = disk_.Open(directory_, flags | O_TMPFILE, 0600);
+  if (!opened.ok()) {
+    const std::string path = directory_ + "/hunk";
+    opened = disk_.Open(path, flags | O_CREAT | O_EXCL, 0600);
+    if (opened.ok()) (void)disk_.Unlink(path);
+  }
+  if (!opened.ok()) io::FailWithErrno(opened.error, "creating a scratch file in", directory_);
+  fd_ = opened.value;
+}
+
+void HunkSpill::Append(std::string_view bytes) {
+  if (fd_ < 0) Open();
+  while (!bytes.empty()) {
+    const io::Result<std::size_t> put = disk_.Write(fd_, bytes.data(), bytes.size());
+    if (put.error == EINTR) continue;
+    if (!put.ok() || put.value == 0)
+      io::FailWithErrno(put.ok() ? ENOSPC : put.error, "writing a scratch file in", directory_);
+    bytes.remove_prefix(put.value);
+    size_ += put.value;
+  }
+}
+
+void HunkSpill::Drain(const std::function<void(std::string_view)>& print) {
+  std::string chunk(kReadChunk, '\0');
+  for (std::uint64_t offset = 0; offset < size_;) {
+    const io::Result<std::size_t> got = disk_.ReadAt(fd_, chunk.data(), chunk.size(), offset);
+    if (got.error == EINTR) continue;
+    if (!got.ok() || got.value == 0)
+      io::FailWithErrno(got.ok() ? EIO : got.error, "reading a scratch file in", directory_);
+    print(std::string_view(chunk.data(), got.value));
+    offset += got.value;
+  }
+  if (fd_ >= 0) (void)disk_.Close(fd_);
+  fd_ = -1;
+  size_ = 0;
+}
+
+UnifiedDiff::UnifiedDiff(LineSplitter& old_lines, DiffHeaders headers, Print print,
+                         HunkSpill& spill)
+    : old_lines_(old_lines),
+      headers_(std::move(headers)),
+      print_(std::move(print)),
+      spill_(spill) {}
 
 void UnifiedDiff::Write(const char* data, std::size_t size) {
   const std::string_view text(data, size);
@@ -198,6 +253,10 @@ void UnifiedDiff::AddLine(char mark, const std::string& line) {
   if (!line.ends_with('\n')) body_ += "\n\\ No newline at end of file\n";
   if (mark != '+') ++hunk_old_count_;
   if (mark != '-') ++hunk_new_count_;
+  if (body_.size() >= kHeldHunk) {
+    spill_.Append(body_);
+    body_.clear();
+  }
 }
 
 // Prints the hunk with up to `context` of the common lines after it; the
@@ -210,6 +269,7 @@ void UnifiedDiff::CloseHunk(std::size_t context) {
   }
   print_("@@ -" + Range(hunk_old_start_, hunk_old_count_) + " +" +
          Range(hunk_new_start_, hunk_new_count_) + " @@\n");
+  spill_.Drain(print_);
   print_(body_);
   body_.clear();
   in_hunk_ = false;

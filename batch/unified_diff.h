@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "io/disk.h"
 #include "io/new_file.h"
 
 namespace batch {
@@ -44,14 +45,38 @@ struct DiffHeaders {
 // "NAME\t2026-12-25 02:45:39.123456789 +0000", as `diff` names a file.
 std::string DiffHeader(std::string_view name, std::int64_t seconds, long nanoseconds);
 
+// Where a hunk larger than UnifiedDiff holds waits until it is printed: a
+// file no one else sees, in `directory`, read back through `disk`.
+class HunkSpill {
+ public:
+  HunkSpill(io::Disk& disk, std::string directory)
+      : disk_(disk), directory_(std::move(directory)) {}
+  ~HunkSpill();
+  HunkSpill(const HunkSpill&) = delete;
+  HunkSpill& operator=(const HunkSpill&) = delete;
+
+  void Append(std::string_view bytes);
+  // Hands what was appended to `print`, piece by piece, and forgets it.
+  void Drain(const std::function<void(std::string_view)>& print);
+
+ private:
+  void Open();
+
+  io::Disk& disk_;
+  std::string directory_;
+  int fd_ = -1;
+  std::uint64_t size_ = 0;
+};
+
 // Sets the text written into it against `old_lines`; prints the hunks to
 // `print` as they are complete, the headers before the first, nothing at
 // all when the two are the same. SyncData ends the new text and prints
-// what is left.
+// what is left. A hunk is held in memory up to a few MiB, and beyond in
+// `spill`.
 class UnifiedDiff : public io::WriteTarget {
  public:
   using Print = std::function<void(std::string_view)>;
-  UnifiedDiff(LineSplitter& old_lines, DiffHeaders headers, Print print);
+  UnifiedDiff(LineSplitter& old_lines, DiffHeaders headers, Print print, HunkSpill& spill);
 
   void Write(const char* data, std::size_t size) override;
   void SyncData() override;
@@ -72,6 +97,7 @@ class UnifiedDiff : public io::WriteTarget {
   LineSplitter& old_lines_;
   DiffHeaders headers_;
   Print print_;
+  HunkSpill& spill_;
   bool old_ended_ = false;
   bool new_ended_ = false;
   std::string partial_;  // the new text's line not yet ended

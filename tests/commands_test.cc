@@ -175,6 +175,13 @@ TEST(CommandMode, ABatchConvertsEveryFileItCanAndLosesNothing) {
   EXPECT_EQ(tree, expected);
 }
 
+// Place lines only, some MiB of them.
+std::string EveryLineAPlace() {
+  std::string text;
+  while (text.size() < (std::size_t{6} << 20)) text += "2 PLAC Leeds, Yorkshire\r\n";
+  return text + "0 TRLR\r\n";
+}
+
 // The diff of each file, applied by patch to a copy of it, gives what the
 // conversion writes, byte for byte.
 TEST(CommandMode, TheDiffAppliedByPatchGivesTheConvertedFile) {
@@ -192,6 +199,7 @@ TEST(CommandMode, TheDiffAppliedByPatchGivesTheConvertedFile) {
        "0 HEAD\r\n1 A\n2 PLAC Here\r1 B\r\n2 DATE PRE 1900\n\n0 TRLR\n"},
       {"a byte 26 with padding after the last line",
        "0 HEAD\r\n2 PLAC Leeds\r\n0 TRLR\r\n\x1A\x1A\r\n"},
+      {"one hunk of many MiB, every line changed", EveryLineAPlace()},
   };
   for (const auto& c : cases) {
     testkit::ScopedTempDir directory;
