@@ -28,6 +28,7 @@ namespace {
 using rewriting::ConvertInPlace;
 using rewriting::NoSummary;
 using rewriting::SummaryKeeper;
+using rewriting::SummaryWithoutFit;
 
 // How much work passes between two calls of `between_lines`: the bytes of
 // the lines converted, each line counting kLineWork more for its own cost.
@@ -63,7 +64,7 @@ class Pacer {
 };
 
 // Converts the lines of one run into `output`, noting what it changed in a
-// `Summary` (SummaryKeeper or NoSummary).
+// `Summary` (SummaryKeeper, SummaryWithoutFit or NoSummary).
 template <class Summary>
 class LineConverter {
  public:
@@ -106,6 +107,7 @@ class LineConverter {
       working_.assign(line);
       ConvertKnownLine(settings_, kind, working_);
       summary_.Written(kind, number, line, working_, 0);
+      if (kind == transforms::LineKind::kPlace) summary_.PlaceWritten(number, working_, 0);
       output_.WriteLine(working_);
     }
     pacer_.After(line.size());
@@ -129,7 +131,9 @@ class LineConverter {
 
   // The last line, as it was read.
   void WriteLastLine(std::string_view line) {
-    summary_.NextLine();
+    const std::int64_t number = summary_.NextLine();
+    if (transforms::ClassifyLine(line) == transforms::LineKind::kPlace)
+      summary_.PlaceWritten(number, line, 0);
     output_.WriteLine(line);
   }
 
@@ -321,10 +325,16 @@ RunResult ConvertInput(const RunSettings& settings, io::InputFile& input,
   const std::string_view line_end = first_line_end.empty() ? kDefaultLineEnd : first_line_end;
   output->set_line_end(line_end);
   RunResult result;
-  result.summary = tuning.summary ? ConvertLines<SummaryKeeper>(settings, input, line, *output,
-                                                                line_end, between_lines, tuning)
-                                  : ConvertLines<NoSummary>(settings, input, line, *output,
-                                                            line_end, between_lines, tuning);
+  if (!tuning.summary) {
+    result.summary =
+        ConvertLines<NoSummary>(settings, input, line, *output, line_end, between_lines, tuning);
+  } else if (!tuning.fit_check) {
+    result.summary = ConvertLines<SummaryWithoutFit>(settings, input, line, *output, line_end,
+                                                     between_lines, tuning);
+  } else {
+    result.summary = ConvertLines<SummaryKeeper>(settings, input, line, *output, line_end,
+                                                 between_lines, tuning);
+  }
   if (check_input) check_input();
   result.input = input.state();
   input.Close();

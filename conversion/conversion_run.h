@@ -39,7 +39,8 @@ struct RunTuning {
   std::size_t read_size = std::size_t{1} << 20;   // bytes per read of the input
   std::size_t write_size = std::size_t{1} << 20;  // bytes per write of the copy
   bool line_by_line = false;                      // every line through the line reader
-  bool summary = true;  // false: nothing is counted and the summary comes back empty
+  bool summary = true;    // false: nothing is counted and the summary comes back empty
+  bool fit_check = true;  // false: the place lines that do not fit PAF are not counted
   // Threads that convert pieces of each read block beside the program's
   // own; none given: as many as the machine has to spare, at most three.
   std::optional<std::size_t> workers;
