@@ -13,6 +13,7 @@
 #include <string>
 
 #include "base/failure.h"
+#include "batch/fit_check.h"
 #include "batch/unified_diff.h"
 #include "conversion/conversion_run.h"
 #include "dos/dos_names.h"
@@ -50,6 +51,13 @@ std::optional<io::FileIdentity> IdentityOf(io::Disk& disk, const std::string& pa
   const io::Result<struct stat> status = disk.Status(path);
   if (!status.ok()) return std::nullopt;
   return io::FileIdentity{status.value.st_dev, status.value.st_ino};
+}
+
+// What the per-file line says of the places that would not fit PAF.
+std::string FitNote(const conversion::RunSummary& changes) {
+  if (changes.places_too_long == 0) return "; every place fits PAF";
+  return "; too long for PAF: " + Lines(changes.places_too_long, " place") +
+         " (the first is line " + std::to_string(changes.first_too_long) + ")";
 }
 
 // A failure's message and what the program was doing: "Disk full while
@@ -94,6 +102,10 @@ class Commands {
         return end.status();
       }
     }
+    if (request_.action == Action::kCheck) {
+      if (status != kStatusDone || report_failed_) return kStatusTrouble;
+      return misfits_found_ ? kStatusMisfits : kStatusFits;
+    }
     return report_failed_ ? kStatusFailed : status;
   }
 
@@ -107,8 +119,13 @@ class Commands {
           return ConvertInPlace(file);
         case Action::kOutput:
           return ConvertInto(file, request_.output);
-        case Action::kDryRun:
-          Report(file + ": would change " + Counts(CountChanges(file)));
+        case Action::kDryRun: {
+          const conversion::RunSummary changes = CountChanges(file);
+          Report(file + ": would change " + Counts(changes) + FitNote(changes));
+          return true;
+        }
+        case Action::kCheck:
+          CheckFit(file);
           return true;
         case Action::kDiff:
           PrintDiff(file);
@@ -117,11 +134,17 @@ class Commands {
           break;
       }
     } catch (const base::Failure& failure) {
-      Complain(file + ": not converted: " + Reason(failure));
+      Complain(file + NotDone() + Reason(failure));
     } catch (const std::bad_alloc&) {
-      Complain(file + ": not converted: Out of memory");
+      Complain(file + NotDone() + "Out of memory");
     }
     return false;
+  }
+
+  // What a file that failed did not get.
+  std::string NotDone() const {
+    const bool writes = request_.action == Action::kConvert || request_.action == Action::kOutput;
+    return writes ? ": not converted: " : ": not read: ";
   }
 
   // The conversion of an interactive pass answered "N": the copy written
@@ -151,7 +174,8 @@ class Commands {
                " The original is " + kept + ", the converted copy " + copy_shown + ".");
       return false;
     }
-    Report(file + ": changed " + Counts(changes) + "; the original is now " + kept);
+    Report(file + ": changed " + Counts(changes) + "; the original is now " + kept +
+           FitNote(changes));
     return true;
   }
 
@@ -167,7 +191,7 @@ class Commands {
                                   std::nullopt, {}, io::ExistingName::kRefused);
     RemoveIfStopped(output);
     Report(file + ": changed " + Counts(changes) + "; the converted copy is " + output +
-           ", the original is unchanged");
+           ", the original is unchanged" + FitNote(changes));
     return true;
   }
 
@@ -213,6 +237,24 @@ class Commands {
         old_lines, std::move(headers),
         [this](std::string_view text) { streams_.output.Print(text); }, spill);
     conversion::ConvertInput(request_.settings, input, Into(diff), between_lines_);
+  }
+
+  // Says of each place line of `file`, as the conversion would write it,
+  // that does not fit PAF why not, then how many there are.
+  void CheckFit(const std::string& file) {
+    io::InputFile input(disk_, file);
+    FitCheck check(
+        [&](std::int64_t number, std::string_view line, const transforms::PlaceFit& fit) {
+          Report(file + ":" + std::to_string(number) + ": " + MisfitReason(line, fit));
+        });
+    conversion::ConvertInput(request_.settings, input, Into(check), between_lines_);
+    if (check.misfits() == 0) {
+      Report(file + ": every place fits PAF's four levels of 16 characters");
+      return;
+    }
+    misfits_found_ = true;
+    Report(file + ": " + Lines(check.misfits(), " place") +
+           " that do not fit PAF's four levels of 16 characters");
   }
 
   int RunFilter() {
@@ -267,6 +309,7 @@ class Commands {
   const StopSignals& stop_;
   std::function<void()> between_lines_;
   bool report_failed_ = false;
+  bool misfits_found_ = false;
 };
 
 }  // namespace

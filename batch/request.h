@@ -16,6 +16,7 @@ enum class Action {
   kFilter,   // standard input converted to standard output
   kDryRun,   // nothing written: what would change, file by file
   kDiff,     // nothing written: the changes as a unified diff
+  kCheck,    // nothing written: each place that would not fit PAF
 };
 
 struct Request {
@@ -26,10 +27,14 @@ struct Request {
 };
 
 // The exit statuses of a command: every file done, some file failed, a
-// command line that makes no sense.
+// command line that makes no sense. kCheck, as grep and diff: every place
+// fits, some place does not, some file could not be read.
 inline constexpr int kStatusDone = 0;
 inline constexpr int kStatusFailed = 1;
 inline constexpr int kStatusUsage = 2;
+inline constexpr int kStatusFits = 0;
+inline constexpr int kStatusMisfits = 1;
+inline constexpr int kStatusTrouble = 2;
 
 }  // namespace batch
 

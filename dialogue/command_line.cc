@@ -9,9 +9,9 @@ namespace {
 
 constexpr std::string_view kUsage =
     R"(Usage: placefix [--help | --version]
-       placefix --add | --delete [--split] [--dry-run | --diff] FILE...
-       placefix --add | --delete [--split] --output NEW FILE
-       placefix --add | --delete [--split] -
+       placefix -a | -d [--split] [--dry-run | --diff | --check] FILE...
+       placefix -a | -d [--split] --output NEW FILE
+       placefix -a | -d [--split] -
 
 PLACEFIX rewrites the place lines of a GEDCOM file for PAF. ADD puts commas in
 front of every place until it holds three, so that its last part lands in
@@ -32,6 +32,8 @@ Options:
   -n, --dry-run     write nothing; say what would change in each FILE
       --diff        write nothing; print the changes as a unified diff,
                     which patch applies to give the converted file
+  -c, --check       write nothing; print each place that would still not fit
+                    PAF's four levels of 16 characters (status 1 if any)
       --help        print this text and exit
       --version     print the name and version and exit
 A FILE of - alone converts standard input to standard output.
@@ -55,7 +57,9 @@ Exit status: 0 when ended by N, F10 or Escape 0, or when every FILE was done;
 1 when an operation or any FILE failed; 2 when not started in a terminal of
 at least 80 x 24, when no scratch directory can be made, or for a command
 line it cannot use; 130 on Ctrl-C, 143 on SIGTERM, 129 on SIGHUP or a lost
-terminal, 128 + n on any other signal n that ends it.
+terminal, 128 + n on any other signal n that ends it. With --check, as grep:
+0 when every place fits, 1 when some place does not, 2 when a FILE cannot be
+read.
 )";
 
 CommandLineReply Printed(std::string text) {
@@ -151,6 +155,8 @@ class CommandReader {
         return "split";
       case 'n':
         return "dry-run";
+      case 'c':
+        return "check";
       default:
         return "";
     }
@@ -169,6 +175,8 @@ class CommandReader {
       SetAction(batch::Action::kDryRun, "--dry-run");
     } else if (name == "diff") {
       SetAction(batch::Action::kDiff, "--diff");
+    } else if (name == "check") {
+      SetAction(batch::Action::kCheck, "--check");
     } else {
       return false;
     }

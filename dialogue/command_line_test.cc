@@ -83,6 +83,8 @@ TEST(ReadCommandLineTest, ACommandNamesItsModeActionAndFiles) {
       {{"-a", "-a", "--split", "a.ged"}, Action::kConvert, Mode::kInsertCommas, true, {"a.ged"}},
       {{"-dsn", "a.ged"}, Action::kDryRun, Mode::kDeleteCommas, true, {"a.ged"}},
       {{"-a", "--diff", "a.ged"}, Action::kDiff, Mode::kInsertCommas, false, {"a.ged"}},
+      {{"-dsc", "a.ged", "b.ged"}, Action::kCheck, Mode::kDeleteCommas, true, {"a.ged", "b.ged"}},
+      {{"-dsc", "a.ged", "b.ged"}, Action::kCheck, Mode::kDeleteCommas, true, {"a.ged", "b.ged"}},
       {{"-a", "-o", "new.ged", "a.ged"},
        Action::kOutput,
        Mode::kInsertCommas,

@@ -65,46 +65,45 @@ std::string Joined(const std::vector<std::string>& arguments) {
 
 TEST(CommandMode, EachCommandLineGivesItsStatusAndMessages) {
   const std::string one_and_one = "changed 1 place line and 1 date line of 6 lines";
-  const std::string kept = "family.ged: " + one_and_one + "; the original is now family.old\n";
+  const std::string too_long = "; too long for PAF: 1 place line (the first is line 4)\n";
+  const std::string kept = "family.ged: " + one_and_one + "; the original is now family.old";
   const std::string copied =
-      "family.ged: " + one_and_one + "; the converted copy is new.ged, the original is unchanged\n";
+      "family.ged: " + one_and_one + "; the converted copy is new.ged, the original is unchanged";
+  const std::string split =
+      "family.ged: changed 2 place lines and 1 date line of 6 lines; the original is now "
+      "family.old; every place fits PAF\n";
+  const std::string would = "family.ged: would change 1 place line and 1 date line of 6 lines";
   const struct {
     std::vector<std::string> arguments;
     int status;
     std::string output;
     std::string error;
   } cases[] = {
-      {{"--add", "family.ged"}, 0, kept, ""},
-      {{"-d", "family.ged"}, 0, kept, ""},
-      {{"family.ged", "-a", "--split"},
-       0,
-       "family.ged: changed 2 place lines and 1 date line of 6 lines; the original is now "
-       "family.old\n",
-       ""},
-      {{"-as", "--", "family.ged"},
-       0,
-       "family.ged: changed 2 place lines and 1 date line of 6 lines; the original is now "
-       "family.old\n",
-       ""},
-      {{"-a", "--output", "new.ged", "family.ged"}, 0, copied, ""},
-      {{"-a", "-onew.ged", "family.ged"}, 0, copied, ""},
-      {{"-d", "--output=new.ged", "family.ged"}, 0, copied, ""},
+      {{"--add", "family.ged"}, 0, kept + too_long, ""},
+      {{"-d", "family.ged"}, 0, kept + too_long, ""},
+      {{"family.ged", "-a", "--split"}, 0, split, ""},
+      {{"-as", "--", "family.ged"}, 0, split, ""},
+      {{"-a", "--output", "new.ged", "family.ged"}, 0, copied + too_long, ""},
+      {{"-a", "-onew.ged", "family.ged"}, 0, copied + too_long, ""},
+      {{"-d", "--output=new.ged", "family.ged"}, 0, copied + too_long, ""},
       {{"-a", "-o", "family.ged", "family.ged"},
        1,
        "",
        "placefix: family.ged: not converted: family.ged already exists\n"},
-      {{"-an", "family.ged"},
+      {{"-an", "family.ged"}, 0, would + too_long, ""},
+      {{"--delete", "--dry-run", "family.ged"}, 0, would + too_long, ""},
+      {{"-as", "--check", "family.ged"},
        0,
-       "family.ged: would change 1 place line and 1 date line of 6 lines\n",
-       ""},
-      {{"--delete", "--dry-run", "family.ged"},
-       0,
-       "family.ged: would change 1 place line and 1 date line of 6 lines\n",
+       "family.ged: every place fits PAF's four levels of 16 characters\n",
        ""},
       {{"-a", "--diff", "missing.ged"},
        1,
        "",
-       "placefix: missing.ged: not converted: File not found while opening missing.ged\n"},
+       "placefix: missing.ged: not read: File not found while opening missing.ged\n"},
+      {{"-a", "-c", "missing.ged"},
+       2,
+       "",
+       "placefix: missing.ged: not read: File not found while opening missing.ged\n"},
       {{"family.ged"}, 2, "", Usage("no mode: give --add or --delete")},
       {{"-s", "family.ged"}, 2, "", Usage("no mode: give --add or --delete")},
       {{"-a"}, 2, "", Usage("no FILE given")},
@@ -121,6 +120,7 @@ TEST(CommandMode, EachCommandLineGivesItsStatusAndMessages) {
        2,
        "",
        Usage("--diff and --dry-run exclude each other")},
+      {{"-a", "-c", "--diff", "family.ged"}, 2, "", Usage("--check and --diff exclude each other")},
       {{"-a", "-", "family.ged"}, 2, "", Usage("- (standard input) must be the only FILE")},
       {{"-a", "--diff", "-"}, 2, "", Usage("- (standard input) cannot be used with --diff")},
       {{"-a", "--help"}, 2, "", Usage("--help must stand alone")},
@@ -151,8 +151,10 @@ TEST(CommandMode, ABatchConvertsEveryFileItCanAndLosesNothing) {
       directory, {"-a", "a.ged", "missing.ged", "folder.ged", "pipe.ged", "taken.ged", "b.GED"});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.standard_output,
-            "a.ged: changed 1 place line and 1 date line of 6 lines; the original is now a.old\n"
-            "b.GED: changed 1 place line and 1 date line of 6 lines; the original is now b.OLD\n");
+            "a.ged: changed 1 place line and 1 date line of 6 lines; the original is now a.old; "
+            "too long for PAF: 1 place line (the first is line 4)\n"
+            "b.GED: changed 1 place line and 1 date line of 6 lines; the original is now b.OLD; "
+            "too long for PAF: 1 place line (the first is line 4)\n");
   EXPECT_EQ(run.standard_error,
             "placefix: missing.ged: not converted: File not found while opening missing.ged\n"
             "placefix: folder.ged: not converted: Path/File access error while opening "
@@ -282,6 +284,64 @@ TEST(CommandMode, TheFilterConvertsAPipeAndEndsQuietlyWhenItsReaderDoes) {
             (std::vector<std::string>{"converted.ged", "filtered.ged", "large.ged"}));
 }
 
+// --check of a file whose misfits are known, in both modes, with and
+// without the split: each as the run would write it, and as many as the
+// run itself counts.
+TEST(CommandMode, TheCheckSaysWhichPlacesWouldStillNotFitPaf) {
+  testkit::ScopedTempDir directory;
+  testkit::WriteFile(directory / "check.ged",
+                     "0 HEAD\r\n"
+                     "2 PLAC Frampton on Severn, Gloucestershire, England\r\n"
+                     "2 PLAC a,b,c,d,e\r\n"
+                     "2 PLAC ,,Christchurch,New Zealand\r\n"
+                     "2 PLAC Stratford upon Avon Warwickshire England\r\n"
+                     "0 TRLR\r\n"
+                     "2 PLAC M\xC3\xBCnchen-Schwabing-Nord");
+  const auto frampton = [](char part) {
+    return "check.ged:2: part " + std::string(1, part) +
+           ", \"Frampton on Severn\", has 18 characters, more than 16\n";
+  };
+  const auto stratford = [](char part) {
+    return "check.ged:5: part " + std::string(1, part) +
+           ", \"Stratford upon Avon Warwickshire England\", has 40 characters, more than 16\n";
+  };
+  const std::string parts = "check.ged:3: 5 parts, more than 4\n";
+  const std::string last =
+      "check.ged:7: part 1, \"M\xC3\xBCnchen-Schwabing-Nord\", has 22 characters, more than 16\n";
+  const std::string four =
+      "check.ged: 4 place lines that do not fit PAF's four levels of 16 characters\n";
+  const std::string two =
+      "check.ged: 2 place lines that do not fit PAF's four levels of 16 characters\n";
+  const struct {
+    std::vector<std::string> options;
+    std::string output;
+    std::string counted;  // what the dry run's line says of them
+  } cases[] = {
+      {{"-a"},
+       frampton('2') + parts + stratford('4') + last + four,
+       "too long for PAF: 4 place lines (the first is line 2)"},
+      {{"-d"},
+       frampton('1') + parts + stratford('1') + last + four,
+       "too long for PAF: 4 place lines (the first is line 2)"},
+      {{"-a", "-s"}, parts + last + two, "too long for PAF: 2 place lines (the first is line 3)"},
+      {{"--delete", "--split"},
+       parts + last + two,
+       "too long for PAF: 2 place lines (the first is line 3)"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> arguments = c.options;
+    arguments.insert(arguments.end(), {"--check", "check.ged"});
+    const ProgramRun check = Placefix(directory, arguments);
+    EXPECT_EQ(check.status, 1) << Joined(arguments);
+    EXPECT_EQ(check.standard_output, c.output) << Joined(arguments);
+    EXPECT_EQ(check.standard_error, "") << Joined(arguments);
+    arguments.end()[-2] = "-n";
+    const ProgramRun dry_run = Placefix(directory, arguments);
+    EXPECT_TRUE(dry_run.standard_output.ends_with(c.counted + "\n")) << dry_run.standard_output;
+  }
+  EXPECT_EQ(testkit::NamesIn(directory.path()), std::vector<std::string>{"check.ged"});
+}
+
 // Whether process `pid` has the file `path` open.
 bool HasOpen(pid_t pid, const std::string& path) {
   const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
@@ -337,7 +397,8 @@ TEST(CommandMode, AnInterruptedBatchLeavesTheFileItWasConvertingAsItWas) {
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
   EXPECT_EQ(testkit::ReadFile(output),
-            "a.ged: changed 1 place line and 1 date line of 6 lines; the original is now a.old\n");
+            "a.ged: changed 1 place line and 1 date line of 6 lines; the original is now a.old; "
+            "too long for PAF: 1 place line (the first is line 4)\n");
   EXPECT_EQ(testkit::ReadFile(output + ".err"),
             "placefix: b.ged: interrupted; the file is unchanged\n");
   EXPECT_EQ(testkit::NamesIn(directory.path()),
