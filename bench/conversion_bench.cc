@@ -216,13 +216,14 @@ void BM_PlainCopy(benchmark::State& state, const BenchFiles* files, bool sync) {
 // The run as the program calls it; with `counting` false, the same run
 // without the summary for the rename question, to show what counting costs.
 void BM_RunConversion(benchmark::State& state, const BenchFiles* files,
-                      conversion::RunSettings settings, bool counting) {
+                      conversion::RunSettings settings, bool counting, bool fit_check) {
   double peak = 0;
   std::int64_t calls = 0;
   conversion::RunSummary summary;
   conversion::RunTuning tuning;
   tuning.summary = counting;
   tuning.workers = workers;
+  tuning.fit_check = fit_check;
   for (auto _ : state) {
     ResetPeakMemory();
     summary = conversion::RunConversion(
@@ -236,6 +237,7 @@ void BM_RunConversion(benchmark::State& state, const BenchFiles* files,
   state.counters["lines"] = static_cast<double>(summary.lines);
   state.counters["changed_lines"] =
       static_cast<double>(summary.places_changed + summary.dates_changed);
+  state.counters["places_too_long"] = static_cast<double>(summary.places_too_long);
   state.counters["between_lines_per_MiB"] = static_cast<double>(calls) /
                                             static_cast<double>(state.iterations()) /
                                             (static_cast<double>(files->size()) / (1 << 20));
@@ -272,12 +274,13 @@ class LongestGap {
 // program does, and both sync it. Reports the run's time and its ratio to
 // the copy's.
 void BM_ProgramPath(benchmark::State& state, const BenchFiles* files,
-                    conversion::RunSettings settings) {
+                    conversion::RunSettings settings, bool fit_check) {
+  conversion::RunTuning tuning;
+  tuning.fit_check = fit_check;
   using Clock = std::chrono::steady_clock;
   const std::string copy = files->output() + ".copy";
   double run_seconds = 0, copy_seconds = 0, converting_seconds = 0, process_seconds = 0, peak = 0;
   LongestGap gap;
-  conversion::RunTuning tuning;
   tuning.workers = workers;
   for (auto _ : state) {
     std::filesystem::remove(copy);
@@ -541,16 +544,27 @@ int main(int argc, char** argv) {
     for (const bool counting : {true, false}) {
       const std::string name =
           "RunConversion/" + SettingsName(settings) + "/counting:" + (counting ? "1" : "0");
-      benchmark::RegisterBenchmark(name.c_str(), BM_RunConversion, &files, settings, counting)
+      benchmark::RegisterBenchmark(name.c_str(), BM_RunConversion, &files, settings, counting, true)
           ->Unit(benchmark::kMillisecond)
           ->UseRealTime();
     }
+    // The counting without the check of places that do not fit PAF.
+    benchmark::RegisterBenchmark(
+        ("RunConversion/" + SettingsName(settings) + "/counting:1/fit:0").c_str(), BM_RunConversion,
+        &files, settings, true, false)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
   }
   for (const conversion::RunSettings settings : kAllSettings) {
-    const std::string name = "ProgramPath/" + SettingsName(settings);
-    benchmark::RegisterBenchmark(name.c_str(), BM_ProgramPath, &files, settings)
-        ->Unit(benchmark::kMillisecond)
-        ->UseManualTime();
+    // The program's path, and the same without the check of places that do
+    // not fit PAF.
+    for (const bool fit_check : {true, false}) {
+      const std::string name =
+          "ProgramPath/" + SettingsName(settings) + (fit_check ? "" : "/fit:0");
+      benchmark::RegisterBenchmark(name.c_str(), BM_ProgramPath, &files, settings, fit_check)
+          ->Unit(benchmark::kMillisecond)
+          ->UseManualTime();
+    }
   }
   for (const conversion::RunSettings settings : kAllSettings) {
     const std::string name = "CommandPath/" + SettingsName(settings);

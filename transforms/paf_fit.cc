@@ -75,19 +75,25 @@ PlaceFit CheckPlaceFit(std::string_view line, std::size_t commas) {
     fit.misfit = Misfit::kTooManyParts;
     return fit;
   }
-  // No part of a short text can be long: a character is at least a byte.
+  // A part of at most 16 bytes is never too long, however its characters
+  // are counted; only a longer one is looked at more closely.
   if (text.size() <= kPafFieldLength) return fit;
-  const bool code_points = !IsAscii(line) && IsValidUtf8(line);
   std::size_t part = commas + 1;
   for (std::size_t from = 0;; ++part) {
     const std::size_t comma = text.find(',', from);
-    const std::string_view trimmed = Trimmed(text.substr(from, comma - from));
-    const std::size_t length = code_points ? CodePoints(trimmed) : trimmed.size();
-    if (length > kPafFieldLength) {
-      fit.misfit = Misfit::kLongPart;
-      fit.part = part;
-      fit.length = length;
-      return fit;
+    const std::size_t end = comma == std::string_view::npos ? text.size() : comma;
+    if (end - from > kPafFieldLength) {
+      const std::string_view trimmed = Trimmed(text.substr(from, end - from));
+      const std::size_t length =
+          trimmed.size() > kPafFieldLength && !IsAscii(line) && IsValidUtf8(line)
+              ? CodePoints(trimmed)
+              : trimmed.size();
+      if (length > kPafFieldLength) {
+        fit.misfit = Misfit::kLongPart;
+        fit.part = part;
+        fit.length = length;
+        return fit;
+      }
     }
     if (comma == std::string_view::npos) return fit;
     from = comma + 1;
