@@ -206,7 +206,8 @@ class Commands {
   conversion::RunSummary CountChanges(const std::string& file) {
     io::InputFile input(disk_, file);
     Discard discard;
-    return conversion::ConvertInput(request_.settings, input, Into(discard), between_lines_);
+    return conversion::ConvertInput(request_.settings, input, Into(discard, "nothing"),
+                                    between_lines_);
   }
 
   void PrintDiff(const std::string& file) {
@@ -236,7 +237,7 @@ class Commands {
     UnifiedDiff diff(
         old_lines, std::move(headers),
         [this](std::string_view text) { streams_.output.Print(text); }, spill);
-    conversion::ConvertInput(request_.settings, input, Into(diff), between_lines_);
+    conversion::ConvertInput(request_.settings, input, Into(diff, "the diff"), between_lines_);
   }
 
   // Says of each place line of `file`, as the conversion would write it,
@@ -247,7 +248,7 @@ class Commands {
         [&](std::int64_t number, std::string_view line, const transforms::PlaceFit& fit) {
           Report(file + ":" + std::to_string(number) + ": " + MisfitReason(line, fit));
         });
-    conversion::ConvertInput(request_.settings, input, Into(check), between_lines_);
+    conversion::ConvertInput(request_.settings, input, Into(check, "the check"), between_lines_);
     if (check.misfits() == 0) {
       Report(file + ": every place fits PAF's four levels of 16 characters");
       return;
@@ -260,7 +261,8 @@ class Commands {
   int RunFilter() {
     try {
       io::InputFile input(disk_, streams_.input_fd, kStandardInput);
-      conversion::ConvertInput(request_.settings, input, Into(streams_.output), between_lines_);
+      conversion::ConvertInput(request_.settings, input, Into(streams_.output, "standard output"),
+                               between_lines_);
       return kStatusDone;
     } catch (const base::Failure& failure) {
       Complain(failure.doing().empty() ? std::string(kStandardInput) + ": " + failure.what()
@@ -275,10 +277,11 @@ class Commands {
     return kStatusFailed;
   }
 
-  // The output of a run that writes into `target`.
-  static conversion::OutputOpener Into(io::WriteTarget& target) {
-    return [&target](const io::InputFile&) {
-      return std::make_unique<io::OutputFile>(target, io::OutputFile::kBufferSize);
+  // The output of a run that writes into `target`, which `name` stands for
+  // in messages.
+  static conversion::OutputOpener Into(io::WriteTarget& target, std::string name) {
+    return [&target, name = std::move(name)](const io::InputFile&) {
+      return std::make_unique<io::OutputFile>(target, name, io::OutputFile::kBufferSize);
     };
   }
 
