@@ -5,8 +5,6 @@
 namespace batch {
 namespace {
 
-constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
-
 // The first stop signal that came; written only by the handler and Reset.
 volatile std::sig_atomic_t g_stop_signal = 0;
 
@@ -20,11 +18,11 @@ StopSignals::StopSignals() {
   struct sigaction action {};
   action.sa_handler = NoteCommandStopSignal;
   sigemptyset(&action.sa_mask);
-  for (int i = 0; i < 3; ++i) sigaction(kStopSignals[i], &action, &previous_[i]);
+  for (int i = 0; i < kSignalCount; ++i) sigaction(kSignals[i], &action, &previous_[i]);
 }
 
 StopSignals::~StopSignals() {
-  for (int i = 0; i < 3; ++i) sigaction(kStopSignals[i], &previous_[i], nullptr);
+  for (int i = 0; i < kSignalCount; ++i) sigaction(kSignals[i], &previous_[i], nullptr);
 }
 
 int StopSignals::PendingStatus() const {

@@ -24,8 +24,12 @@ class StopSignals {
   // Forgets a signal that came (for tests).
   static void Reset();
 
+  // Ctrl-C (SIGINT), SIGTERM and SIGHUP.
+  static constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
+  static constexpr int kSignalCount = 3;
+
  private:
-  struct sigaction previous_[3] = {};
+  struct sigaction previous_[kSignalCount] = {};
 };
 
 }  // namespace batch
