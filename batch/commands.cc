@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <new>
@@ -258,9 +259,19 @@ class Commands {
            " that do not fit PAF's four levels of 16 characters");
   }
 
+  // The filter creates no file, so a stop signal ends it at once: its
+  // reading may wait on a pipe or a terminal, which no thread can be made
+  // to leave.
   int RunFilter() {
+    streams_.output.EndProcessOnBrokenPipe();
+    between_lines_ = [this] {
+      if (const int status = stop_.PendingStatus(); status != 0) {
+        Complain("interrupted while converting standard input");
+        std::_Exit(status);
+      }
+    };
     try {
-      io::InputFile input(disk_, streams_.input_fd, kStandardInput);
+      io::InputFile input(disk_, streams_.input_fd, kStandardInput, between_lines_);
       conversion::ConvertInput(request_.settings, input, Into(streams_.output, "standard output"),
                                between_lines_);
       return kStatusDone;

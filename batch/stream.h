@@ -16,6 +16,9 @@ namespace batch {
 // The status with which a program ends whose reader closed the pipe.
 int BrokenPipeStatus();
 
+// Ends the process at once as SIGPIPE ends it, from any thread.
+[[noreturn]] void EndByBrokenPipe();
+
 class Stream : public io::WriteTarget {
  public:
   // `name` ("standard output") stands for `fd` in messages; it is written
@@ -28,11 +31,16 @@ class Stream : public io::WriteTarget {
   // A stream has nothing to sync.
   void SyncData() override {}
   void Print(std::string_view text) { Write(text.data(), text.size()); }
+  // From now on a reader that closed the pipe ends the process at once, by
+  // SIGPIPE, from whichever thread writes: for a filter, which has nothing
+  // to put away, and whose reading may wait on a pipe or a terminal.
+  void EndProcessOnBrokenPipe() { end_process_ = true; }
 
  private:
   io::Disk& disk_;
   int fd_;
   std::string name_;
+  bool end_process_ = false;
 };
 
 // Writes nothing: the output of a run that only counts.

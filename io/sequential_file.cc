@@ -83,8 +83,13 @@ InputFile::InputFile(Disk& disk, const std::string& host_path, std::size_t read_
   StartReading();
 }
 
-InputFile::InputFile(Disk& disk, int fd, std::string name, std::size_t read_size)
-    : disk_(disk), path_(std::move(name)), fd_(fd), read_size_(std::max(read_size, kSmallestRead)) {
+InputFile::InputFile(Disk& disk, int fd, std::string name, std::function<void()> while_reading,
+                     std::size_t read_size)
+    : disk_(disk),
+      path_(std::move(name)),
+      fd_(fd),
+      read_size_(std::max(read_size, kSmallestRead)),
+      while_reading_(std::move(while_reading)) {
   const Result<struct stat> status = disk_.StatusOf(fd_);
   if (!status.ok()) {
     (void)disk_.Close(fd_);

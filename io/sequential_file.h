@@ -58,7 +58,10 @@ class InputFile {
   InputFile(Disk& disk, const std::string& host_path, std::size_t read_size = kReadSize);
   // Reads the open descriptor `fd`, such as standard input, which may be a
   // pipe; closes it on Close. `name` stands for it in messages.
-  InputFile(Disk& disk, int fd, std::string name, std::size_t read_size = kReadSize);
+  // `while_reading` is called as set_while_reading says from the start,
+  // while the first bytes are awaited.
+  InputFile(Disk& disk, int fd, std::string name, std::function<void()> while_reading,
+            std::size_t read_size = kReadSize);
   ~InputFile();
   InputFile(const InputFile&) = delete;
   InputFile& operator=(const InputFile&) = delete;

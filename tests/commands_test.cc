@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -340,6 +341,50 @@ TEST(CommandMode, TheCheckSaysWhichPlacesWouldStillNotFitPaf) {
     EXPECT_TRUE(dry_run.standard_output.ends_with(c.counted + "\n")) << dry_run.standard_output;
   }
   EXPECT_EQ(testkit::NamesIn(directory.path()), std::vector<std::string>{"check.ged"});
+}
+
+// Whether process `pid` has a handler of its own for `signal_number`.
+bool Catches(pid_t pid, int signal_number) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (!line.starts_with("SigCgt:")) continue;
+    const unsigned long long caught = std::stoull(line.substr(7), nullptr, 16);
+    return (caught >> (signal_number - 1) & 1) != 0;
+  }
+  return false;
+}
+
+// SIGTERM while the filter waits on a pipe that gives nothing ends it at
+// once, with a word, as it would end a batch.
+TEST(CommandMode, AFilterWaitingOnItsPipeEndsAtOnceOnASignal) {
+  int input[2];
+  ASSERT_EQ(pipe(input), 0);
+  const std::string errors = NextLog();
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    const int out = open("/dev/null", O_WRONLY);
+    const int err = open(errors.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    if (out < 0 || err < 0) _exit(126);
+    dup2(input[0], STDIN_FILENO);
+    dup2(out, STDOUT_FILENO);
+    dup2(err, STDERR_FILENO);
+    close(input[1]);
+    execl(PLACEFIX_BINARY, PLACEFIX_BINARY, "-a", "-", nullptr);
+    _exit(127);
+  }
+  close(input[0]);
+  // Once it handles SIGTERM it is past its start; the pipe stays open.
+  int status = 0;
+  while (!Catches(pid, SIGTERM)) {
+    ASSERT_EQ(waitpid(pid, &status, WNOHANG), 0) << "the filter ended on its own";
+  }
+  kill(pid, SIGTERM);
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  close(input[1]);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
+  EXPECT_EQ(testkit::ReadFile(errors), "placefix: interrupted while converting standard input\n");
 }
 
 // Whether process `pid` has the file `path` open.
