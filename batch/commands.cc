@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <time.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
@@ -52,6 +53,25 @@ std::optional<io::FileIdentity> IdentityOf(io::Disk& disk, const std::string& pa
   const io::Result<struct stat> status = disk.Status(path);
   if (!status.ok()) return std::nullopt;
   return io::FileIdentity{status.value.st_dev, status.value.st_ino};
+}
+
+// How to run the conversion of the file at `path`: for a small file,
+// buffers of about its size and no threads for pieces, so that a batch of
+// small files costs little more than their syncs and renames (a run takes
+// and touches some MiB of buffers, and starts its threads, each time). The
+// same bytes come out.
+conversion::RunTuning TuningFor(io::Disk& disk, const std::string& path) {
+  constexpr std::uint64_t kSmallFile = std::uint64_t{1} << 20;
+  constexpr std::uint64_t kLeastBuffer = std::uint64_t{4} << 10;
+  conversion::RunTuning tuning;
+  const io::Result<struct stat> status = disk.Status(path);
+  if (!status.ok() || static_cast<std::uint64_t>(status.value.st_size) >= kSmallFile) return tuning;
+  const std::size_t size = static_cast<std::size_t>(
+      std::max(kLeastBuffer, static_cast<std::uint64_t>(status.value.st_size) + 1));
+  tuning.read_size = std::min(tuning.read_size, size);
+  tuning.write_size = std::min(tuning.write_size, size);
+  tuning.workers = 0;
+  return tuning;
 }
 
 // What the per-file line says of the places that would not fit PAF.
@@ -159,8 +179,9 @@ class Commands {
     }
     chosen.identity = IdentityOf(disk_, file);
     const std::string copy = Beside(file, dos::CopyName(chosen.name));
-    const conversion::RunSummary changes = conversion::RunConversion(
-        disk_, request_.settings, file, copy, between_lines_, chosen.identity);
+    const conversion::RunSummary changes =
+        conversion::RunConversion(disk_, request_.settings, file, copy, between_lines_,
+                                  chosen.identity, TuningFor(disk_, file));
     RemoveIfStopped(copy);
     const naming::PlacedCopy placed = naming::PlaceCopy(files_, chosen);
     const std::string kept = Beside(file, dos::KeptOriginalName(chosen.name));
@@ -189,7 +210,7 @@ class Commands {
     }
     const conversion::RunSummary changes =
         conversion::RunConversion(disk_, request_.settings, file, output, between_lines_,
-                                  std::nullopt, {}, io::ExistingName::kRefused);
+                                  std::nullopt, TuningFor(disk_, file), io::ExistingName::kRefused);
     RemoveIfStopped(output);
     Report(file + ": changed " + Counts(changes) + "; the converted copy is " + output +
            ", the original is unchanged" + FitNote(changes));
