@@ -20,10 +20,11 @@
 #include "conversion/conversion_run.h"
 #include "dos/dos_names.h"
 #include "dos/pass_names.h"
+#include "dos/pass_renames.h"
 #include "io/file_error.h"
+#include "io/file_lock.h"
 #include "io/host_file.h"
 #include "io/sequential_file.h"
-#include "naming/renames.h"
 
 namespace batch {
 namespace {
@@ -72,6 +73,31 @@ conversion::RunTuning TuningFor(io::Disk& disk, const std::string& path) {
   tuning.write_size = std::min(tuning.write_size, size);
   tuning.workers = 0;
   return tuning;
+}
+
+// Where a refused rename left the original `file`, its kept name `kept`
+// and its copy `copy`.
+std::string Standing(dos::Standing standing, const std::string& file, const std::string& kept,
+                     const std::string& copy) {
+  switch (standing) {
+    case dos::Standing::kOriginalAsKept:
+      return "The original is " + kept + ", the converted copy " + copy + ".";
+    case dos::Standing::kSwapped:
+      return "The original is " + copy + ", the converted copy " + file + ".";
+    case dos::Standing::kCopyChanged:
+      return "The original is " + file + "; " + copy + " is no longer the converted copy.";
+    case dos::Standing::kAsBefore:
+      break;
+  }
+  return "The original is " + file + ", the converted copy " + copy + ".";
+}
+
+// What the per-file line says when the copy could not take the original's
+// ACL and only its owner may use it.
+std::string AccessNote(io::AccessCopied access) {
+  return access == io::AccessCopied::kOwnerOnly
+             ? "; the ACL could not be copied: only the owner may use the copy"
+             : "";
 }
 
 // What the per-file line says of the places that would not fit PAF.
@@ -178,26 +204,23 @@ class Commands {
       return false;
     }
     chosen.identity = IdentityOf(disk_, file);
+    // No other PLACEFIX converts or renames the file meanwhile.
+    const io::FileLock lock(disk_, file);
     const std::string copy = Beside(file, dos::CopyName(chosen.name));
-    const conversion::RunSummary changes =
+    const conversion::RunResult run =
         conversion::RunConversion(disk_, request_.settings, file, copy, between_lines_,
                                   chosen.identity, TuningFor(disk_, file));
     RemoveIfStopped(copy);
-    const naming::PlacedCopy placed = naming::PlaceCopy(files_, chosen);
+    const dos::PassFiles files{chosen.directory, chosen.name, run.input, run.copy};
+    const dos::RenameOutcome renamed = dos::PutCopyInPlace(disk_, files);
     const std::string kept = Beside(file, dos::KeptOriginalName(chosen.name));
-    const std::string& copy_shown = copy;
-    if (!placed.original.done()) {
-      Complain(file + ": converted, but not renamed: " + placed.original.reason() +
-               " The original is " + file + ", the converted copy " + copy_shown + ".");
+    if (renamed.outcome.refused()) {
+      Complain(file + ": converted, but not renamed: " + renamed.outcome.reason() + " " +
+               Standing(renamed.standing, file, kept, copy));
       return false;
     }
-    if (!placed.copy.done()) {
-      Complain(file + ": converted, but not renamed: " + placed.copy.reason() +
-               " The original is " + kept + ", the converted copy " + copy_shown + ".");
-      return false;
-    }
-    Report(file + ": changed " + Counts(changes) + "; the original is now " + kept +
-           FitNote(changes));
+    Report(file + ": changed " + Counts(run.summary) + "; the original is now " + kept +
+           FitNote(run.summary) + AccessNote(run.access));
     return true;
   }
 
@@ -208,12 +231,12 @@ class Commands {
       Complain(file + ": not converted: " + output + " already exists");
       return false;
     }
-    const conversion::RunSummary changes =
+    const conversion::RunResult run =
         conversion::RunConversion(disk_, request_.settings, file, output, between_lines_,
                                   std::nullopt, TuningFor(disk_, file), io::ExistingName::kRefused);
     RemoveIfStopped(output);
-    Report(file + ": changed " + Counts(changes) + "; the converted copy is " + output +
-           ", the original is unchanged" + FitNote(changes));
+    Report(file + ": changed " + Counts(run.summary) + "; the converted copy is " + output +
+           ", the original is unchanged" + FitNote(run.summary) + AccessNote(run.access));
     return true;
   }
 
@@ -229,7 +252,8 @@ class Commands {
     io::InputFile input(disk_, file);
     Discard discard;
     return conversion::ConvertInput(request_.settings, input, Into(discard, "nothing"),
-                                    between_lines_);
+                                    between_lines_)
+        .summary;
   }
 
   void PrintDiff(const std::string& file) {
