@@ -110,8 +110,11 @@ std::string FitNote(const conversion::RunSummary& changes) {
 // A failure's message and what the program was doing: "Disk full while
 // writing gen/family.mod".
 std::string Reason(const base::Failure& failure) {
-  if (failure.doing().empty()) return failure.what();
-  return std::string(failure.what()) + " while " + failure.doing();
+  const std::string message = failure.what();
+  if (failure.doing().empty()) return message;
+  // A message that is a sentence of its own takes the step after it.
+  if (message.ends_with('.')) return message + " (" + failure.doing() + ")";
+  return message + " while " + failure.doing();
 }
 
 // Closes a descriptor when it goes.

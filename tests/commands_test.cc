@@ -5,6 +5,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -148,8 +149,13 @@ TEST(CommandMode, ABatchConvertsEveryFileItCanAndLosesNothing) {
   ASSERT_EQ(Placefix(converted, {"-a", "family.ged"}).status, 0);
   const std::string after = testkit::ReadFile(converted / "family.ged");
 
-  const ProgramRun run = Placefix(
-      directory, {"-a", "a.ged", "missing.ged", "folder.ged", "pipe.ged", "taken.ged", "b.GED"});
+  // Another PLACEFIX holds locked.ged.
+  testkit::WriteFile(directory / "locked.ged", kFamily);
+  const int held = open((directory / "locked.ged").c_str(), O_RDONLY);
+  ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
+  const ProgramRun run = Placefix(directory, {"-a", "a.ged", "missing.ged", "folder.ged",
+                                              "pipe.ged", "taken.ged", "locked.ged", "b.GED"});
+  close(held);
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.standard_output,
             "a.ged: changed 1 place line and 1 date line of 6 lines; the original is now a.old; "
@@ -162,7 +168,9 @@ TEST(CommandMode, ABatchConvertsEveryFileItCanAndLosesNothing) {
             "folder.ged\n"
             "placefix: pipe.ged: not converted: Path/File access error while opening pipe.ged\n"
             "placefix: taken.ged: converted, but not renamed: A file named taken.old already "
-            "exists. The original is taken.ged, the converted copy taken.mod.\n");
+            "exists. The original is taken.ged, the converted copy taken.mod.\n"
+            "placefix: locked.ged: not converted: locked.ged is in use by another PLACEFIX; "
+            "nothing was converted. (locking locked.ged)\n");
   // The FIFO, still one, goes before the tree is read, which would wait on it.
   struct stat fifo;
   ASSERT_EQ(lstat((directory / "pipe.ged").c_str(), &fifo), 0);
@@ -174,6 +182,7 @@ TEST(CommandMode, ABatchConvertsEveryFileItCanAndLosesNothing) {
       {"b.GED", after},        {"b.OLD", kFamily},
       {"folder.ged", "<dir>"}, {"taken.ged", kFamily},
       {"taken.mod", after},    {"taken.old", "an earlier original"},
+      {"locked.ged", kFamily},
   };
   EXPECT_EQ(tree, expected);
 }
