@@ -22,7 +22,12 @@
 #include <string_view>
 #include <vector>
 
+#include "batch/commands.h"
+#include "batch/request.h"
+#include "batch/stop_signals.h"
+#include "batch/stream.h"
 #include "conversion/conversion_run.h"
+#include "dos/file_system.h"
 #include "io/sequential_file.h"
 #include "testkit/files.h"
 
@@ -211,13 +216,14 @@ void BM_PlainCopy(benchmark::State& state, const BenchFiles* files, bool sync) {
 // The run as the program calls it; with `counting` false, the same run
 // without the summary for the rename question, to show what counting costs.
 void BM_RunConversion(benchmark::State& state, const BenchFiles* files,
-                      conversion::RunSettings settings, bool counting) {
+                      conversion::RunSettings settings, bool counting, bool fit_check) {
   double peak = 0;
   std::int64_t calls = 0;
   conversion::RunSummary summary;
   conversion::RunTuning tuning;
   tuning.summary = counting;
   tuning.workers = workers;
+  tuning.fit_check = fit_check;
   for (auto _ : state) {
     ResetPeakMemory();
     summary = conversion::RunConversion(
@@ -231,6 +237,7 @@ void BM_RunConversion(benchmark::State& state, const BenchFiles* files,
   state.counters["lines"] = static_cast<double>(summary.lines);
   state.counters["changed_lines"] =
       static_cast<double>(summary.places_changed + summary.dates_changed);
+  state.counters["places_too_long"] = static_cast<double>(summary.places_too_long);
   state.counters["between_lines_per_MiB"] = static_cast<double>(calls) /
                                             static_cast<double>(state.iterations()) /
                                             (static_cast<double>(files->size()) / (1 << 20));
@@ -267,12 +274,13 @@ class LongestGap {
 // program does, and both sync it. Reports the run's time and its ratio to
 // the copy's.
 void BM_ProgramPath(benchmark::State& state, const BenchFiles* files,
-                    conversion::RunSettings settings) {
+                    conversion::RunSettings settings, bool fit_check) {
+  conversion::RunTuning tuning;
+  tuning.fit_check = fit_check;
   using Clock = std::chrono::steady_clock;
   const std::string copy = files->output() + ".copy";
   double run_seconds = 0, copy_seconds = 0, converting_seconds = 0, process_seconds = 0, peak = 0;
   LongestGap gap;
-  conversion::RunTuning tuning;
   tuning.workers = workers;
   for (auto _ : state) {
     std::filesystem::remove(copy);
@@ -309,6 +317,105 @@ void BM_ProgramPath(benchmark::State& state, const BenchFiles* files,
       process_seconds * 1000 / static_cast<double>(state.iterations());
   // The longest time in which the exit key would not have been noticed.
   state.counters["longest_gap_ms"] = gap.longest_seconds() * 1000;
+}
+
+// The command path, `placefix -a FAMILY.ged` as a whole but for the process:
+// the run into a new copy, the renames and the directory syncs, beside
+// `cat f > g; sync g` in the same iteration. The file it converts is a
+// further name of the generated one, so that the renames leave that alone.
+void BM_CommandPath(benchmark::State& state, const BenchFiles* files,
+                    conversion::RunSettings settings) {
+  using Clock = std::chrono::steady_clock;
+  const testkit::ScopedTempDir directory;
+  const std::string input = directory / "FAMILY.ged";
+  const std::string copy = directory / "copy";
+  dos::FileSystem file_system(disk, directory.path(), directory.path());
+  const int null = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+  batch::Stream output(disk, null, "standard output"), errors(disk, null, "standard error");
+  const batch::StopSignals stop;
+  batch::Request request{batch::Action::kConvert, settings, {input}, ""};
+  double run_seconds = 0, copy_seconds = 0, peak = 0;
+  for (auto _ : state) {
+    for (const char* name : {"FAMILY.ged", "FAMILY.old", "copy"})
+      std::filesystem::remove(directory / name);
+    std::filesystem::create_hard_link(files->input(), input);
+    const auto copy_start = Clock::now();
+    PlainCopy(files->input(), copy, true);
+    const auto run_start = Clock::now();
+    ResetPeakMemory();
+    if (batch::RunCommands(request, file_system, {null, output, errors}, stop) != 0)
+      throw std::runtime_error("the command failed");
+    const auto run_end = Clock::now();
+    peak = std::max(peak, PeakMemoryKiB());
+    const double run = std::chrono::duration<double>(run_end - run_start).count();
+    state.SetIterationTime(run);
+    run_seconds += run;
+    copy_seconds += std::chrono::duration<double>(run_start - copy_start).count();
+  }
+  ::close(null);
+  ReportBytesAndMemory(state, files->size(), peak);
+  state.counters["copy_ms"] = copy_seconds * 1000 / static_cast<double>(state.iterations());
+  state.counters["ratio_to_copy"] = run_seconds / copy_seconds;
+}
+
+// What putting a converted copy of each small file in place costs at the
+// least: a copy synced, the original renamed away and the copy renamed to
+// its name, the directory synced after each of the three names changed.
+void CopyAndRename(const std::string& directory, const std::string& file) {
+  PlainCopy(directory + "/" + file, directory + "/" + file + ".copy", true);
+  const int dir = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const auto sync_directory = [dir] {
+    if (::fsync(dir) != 0) throw std::runtime_error("cannot sync the directory");
+  };
+  sync_directory();
+  std::filesystem::rename(directory + "/" + file, directory + "/" + file + ".old");
+  sync_directory();
+  std::filesystem::rename(directory + "/" + file + ".copy", directory + "/" + file);
+  sync_directory();
+  ::close(dir);
+}
+
+// The command path on many small files, `placefix -a *.ged`, beside
+// CopyAndRename of each in the same iteration: the cost of each file beyond
+// its syncs and renames.
+void BM_CommandPathSmallFiles(benchmark::State& state) {
+  using Clock = std::chrono::steady_clock;
+  constexpr int kFiles = 100;
+  const testkit::ScopedTempDir commands, copies;
+  dos::FileSystem file_system(disk, commands.path(), commands.path());
+  const int null = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+  batch::Stream output(disk, null, "standard output"), errors(disk, null, "standard error");
+  const batch::StopSignals stop;
+  batch::Request request{batch::Action::kConvert, {conversion::Mode::kInsertCommas, false}, {}, ""};
+  std::string text;
+  while (text.size() < 4096) text += "1 BIRT\r\n2 DATE Circa 1850\r\n2 PLAC Leeds, England\r\n";
+  for (int i = 0; i < kFiles; ++i) request.files.push_back(commands / (std::to_string(i) + ".ged"));
+  double run_seconds = 0, copy_seconds = 0;
+  for (auto _ : state) {
+    for (int i = 0; i < kFiles; ++i) {
+      const std::string name = std::to_string(i);
+      for (const testkit::ScopedTempDir* dir : {&commands, &copies}) {
+        std::filesystem::remove(*dir / (name + ".old"));
+        std::filesystem::remove(*dir / (name + ".ged.old"));
+        testkit::WriteFile(*dir / (name + ".ged"), text);
+      }
+    }
+    const auto copy_start = Clock::now();
+    for (int i = 0; i < kFiles; ++i) CopyAndRename(copies.path(), std::to_string(i) + ".ged");
+    const auto run_start = Clock::now();
+    if (batch::RunCommands(request, file_system, {null, output, errors}, stop) != 0)
+      throw std::runtime_error("the command failed");
+    const double run = std::chrono::duration<double>(Clock::now() - run_start).count();
+    state.SetIterationTime(run);
+    run_seconds += run;
+    copy_seconds += std::chrono::duration<double>(run_start - copy_start).count();
+  }
+  ::close(null);
+  state.counters["per_file_ms"] =
+      run_seconds * 1000 / kFiles / static_cast<double>(state.iterations());
+  state.counters["copy_and_rename_per_file_ms"] =
+      copy_seconds * 1000 / kFiles / static_cast<double>(state.iterations());
+  state.counters["ratio_to_copy_and_rename"] = run_seconds / copy_seconds;
 }
 
 // Files with a long run of bytes that the reader drops or looks past: NUL
@@ -437,17 +544,37 @@ int main(int argc, char** argv) {
     for (const bool counting : {true, false}) {
       const std::string name =
           "RunConversion/" + SettingsName(settings) + "/counting:" + (counting ? "1" : "0");
-      benchmark::RegisterBenchmark(name.c_str(), BM_RunConversion, &files, settings, counting)
+      benchmark::RegisterBenchmark(name.c_str(), BM_RunConversion, &files, settings, counting, true)
           ->Unit(benchmark::kMillisecond)
           ->UseRealTime();
     }
+    // The counting without the check of places that do not fit PAF.
+    benchmark::RegisterBenchmark(
+        ("RunConversion/" + SettingsName(settings) + "/counting:1/fit:0").c_str(), BM_RunConversion,
+        &files, settings, true, false)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
   }
   for (const conversion::RunSettings settings : kAllSettings) {
-    const std::string name = "ProgramPath/" + SettingsName(settings);
-    benchmark::RegisterBenchmark(name.c_str(), BM_ProgramPath, &files, settings)
+    // The program's path, and the same without the check of places that do
+    // not fit PAF.
+    for (const bool fit_check : {true, false}) {
+      const std::string name =
+          "ProgramPath/" + SettingsName(settings) + (fit_check ? "" : "/fit:0");
+      benchmark::RegisterBenchmark(name.c_str(), BM_ProgramPath, &files, settings, fit_check)
+          ->Unit(benchmark::kMillisecond)
+          ->UseManualTime();
+    }
+  }
+  for (const conversion::RunSettings settings : kAllSettings) {
+    const std::string name = "CommandPath/" + SettingsName(settings);
+    benchmark::RegisterBenchmark(name.c_str(), BM_CommandPath, &files, settings)
         ->Unit(benchmark::kMillisecond)
         ->UseManualTime();
   }
+  benchmark::RegisterBenchmark("CommandPath/small_files", BM_CommandPathSmallFiles)
+      ->Unit(benchmark::kMillisecond)
+      ->UseManualTime();
   const DroppedBytesFiles dropped;
   for (const char* name : {"inside", "behind"}) {
     benchmark::RegisterBenchmark((std::string("DroppedBytes/") + name).c_str(), BM_DroppedBytes,

@@ -1,6 +1,6 @@
 # What `cmake --install` puts where, and the Debian package that CPack builds
-# from the same rules: the program, its manual page, the README and the
-# sample GEDCOM files.
+# from the same rules: the program, its manual page, the README, the
+# sample GEDCOM files and the completion for bash.
 include(GNUInstallDirs)
 
 configure_file(${PROJECT_SOURCE_DIR}/doc/placefix.1.in ${PROJECT_BINARY_DIR}/placefix.1 @ONLY)
@@ -9,6 +9,10 @@ install(TARGETS placefix RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${PROJECT_BINARY_DIR}/placefix.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/samples/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/samples)
+# Where bash-completion looks for the completion of a command: under the
+# share folder of each prefix it knows (/usr and /usr/local among them).
+install(FILES ${PROJECT_SOURCE_DIR}/doc/placefix.bash-completion
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME placefix)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME placefix)

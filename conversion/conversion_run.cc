@@ -28,6 +28,7 @@ namespace {
 using rewriting::ConvertInPlace;
 using rewriting::NoSummary;
 using rewriting::SummaryKeeper;
+using rewriting::SummaryWithoutFit;
 
 // How much work passes between two calls of `between_lines`: the bytes of
 // the lines converted, each line counting kLineWork more for its own cost.
@@ -63,7 +64,7 @@ class Pacer {
 };
 
 // Converts the lines of one run into `output`, noting what it changed in a
-// `Summary` (SummaryKeeper or NoSummary).
+// `Summary` (SummaryKeeper, SummaryWithoutFit or NoSummary).
 template <class Summary>
 class LineConverter {
  public:
@@ -106,6 +107,7 @@ class LineConverter {
       working_.assign(line);
       ConvertKnownLine(settings_, kind, working_);
       summary_.Written(kind, number, line, working_, 0);
+      if (kind == transforms::LineKind::kPlace) summary_.PlaceWritten(number, working_, 0);
       output_.WriteLine(working_);
     }
     pacer_.After(line.size());
@@ -129,7 +131,9 @@ class LineConverter {
 
   // The last line, as it was read.
   void WriteLastLine(std::string_view line) {
-    summary_.NextLine();
+    const std::int64_t number = summary_.NextLine();
+    if (transforms::ClassifyLine(line) == transforms::LineKind::kPlace)
+      summary_.PlaceWritten(number, line, 0);
     output_.WriteLine(line);
   }
 
@@ -287,36 +291,55 @@ void ConvertLine(const RunSettings& settings, std::string& line) {
 RunResult RunConversion(io::Disk& disk, const RunSettings& settings, const std::string& input_path,
                         const std::string& output_path, const std::function<void()>& between_lines,
                         const std::optional<io::FileIdentity>& expected_input,
-                        const RunTuning& tuning) {
-  // The input, and its first line before the output exists, so that an
-  // empty or unreadable input leaves no output behind. A file put under the
-  // listed name since is not the file the user chose.
+                        const RunTuning& tuning, io::ExistingName existing) {
+  // A file put under the listed name since is not the file the user chose.
   io::InputFile input(disk, input_path, tuning.read_size);
   if (expected_input && input.identity() != *expected_input)
     throw base::Failure("File not found", "opening " + input_path);
+  // The copy gets the input's permissions.
+  const OutputOpener open_output = [&](const io::InputFile& opened) {
+    auto output = std::make_unique<io::OutputFile>(disk, output_path, tuning.write_size, existing);
+    output->set_permissions(opened.permissions());
+    return output;
+  };
+  // What was read is the file only if nothing wrote to it meanwhile.
+  const auto check_input = [&] {
+    if (!input.Unchanged())
+      throw base::Failure(io::ChangedByAnotherProgram(io::HostFileAt(input_path).name),
+                          "reading " + input_path);
+  };
+  return ConvertInput(settings, input, open_output, between_lines, tuning, check_input);
+}
+
+RunResult ConvertInput(const RunSettings& settings, io::InputFile& input,
+                       const OutputOpener& open_output, const std::function<void()>& between_lines,
+                       const RunTuning& tuning, const std::function<void()>& check_input) {
+  // The first line before the output exists, so that an empty or
+  // unreadable input leaves no output behind.
   input.set_while_reading(between_lines);
   std::string_view line = input.ReadLineView();
-  // The output, ending its lines as the input's first line ends, with
-  // the input's permissions.
-  io::OutputFile output(disk, output_path, tuning.write_size);
-  output.set_permissions(input.permissions());
-  output.set_while_writing(between_lines);
+  // The output ends its lines as the input's first line ends.
+  const std::unique_ptr<io::OutputFile> output = open_output(input);
+  output->set_while_writing(between_lines);
   const std::string_view first_line_end = input.first_line_end();
   const std::string_view line_end = first_line_end.empty() ? kDefaultLineEnd : first_line_end;
-  output.set_line_end(line_end);
+  output->set_line_end(line_end);
   RunResult result;
-  result.summary = tuning.summary ? ConvertLines<SummaryKeeper>(settings, input, line, output,
-                                                                line_end, between_lines, tuning)
-                                  : ConvertLines<NoSummary>(settings, input, line, output, line_end,
-                                                            between_lines, tuning);
-  // What was read is the file only if nothing wrote to it meanwhile.
-  if (!input.Unchanged())
-    throw base::Failure(io::ChangedByAnotherProgram(io::HostFileAt(input_path).name),
-                        "reading " + input_path);
+  if (!tuning.summary) {
+    result.summary =
+        ConvertLines<NoSummary>(settings, input, line, *output, line_end, between_lines, tuning);
+  } else if (!tuning.fit_check) {
+    result.summary = ConvertLines<SummaryWithoutFit>(settings, input, line, *output, line_end,
+                                                     between_lines, tuning);
+  } else {
+    result.summary = ConvertLines<SummaryKeeper>(settings, input, line, *output, line_end,
+                                                 between_lines, tuning);
+  }
+  if (check_input) check_input();
   result.input = input.state();
   input.Close();
-  result.access = output.Close();
-  result.copy = output.state();
+  result.access = output->Close();
+  result.copy = output->state();
   return result;
 }
 

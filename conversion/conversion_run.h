@@ -6,12 +6,19 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "conversion/run_summary.h"
 #include "io/disk.h"
 #include "io/host_file.h"
+#include "io/new_file.h"
+
+namespace io {
+class InputFile;
+class OutputFile;
+}  // namespace io
 
 namespace conversion {
 
@@ -32,7 +39,8 @@ struct RunTuning {
   std::size_t read_size = std::size_t{1} << 20;   // bytes per read of the input
   std::size_t write_size = std::size_t{1} << 20;  // bytes per write of the copy
   bool line_by_line = false;                      // every line through the line reader
-  bool summary = true;  // false: nothing is counted and the summary comes back empty
+  bool summary = true;    // false: nothing is counted and the summary comes back empty
+  bool fit_check = true;  // false: the place lines that do not fit PAF are not counted
   // Threads that convert pieces of each read block beside the program's
   // own; none given: as many as the machine has to spare, at most three.
   std::optional<std::size_t> workers;
@@ -62,10 +70,26 @@ void ConvertLine(const RunSettings& settings, std::string& line);
 // each block read cut into pieces that other threads convert at the same
 // time; every other line, and the last, goes through the line reader one by
 // one. All ways write the same bytes.
+//
+// With io::ExistingName::kRefused a file at `output_path` fails the run
+// ("Path/File access error") before anything is written.
 RunResult RunConversion(io::Disk& disk, const RunSettings& settings, const std::string& input_path,
                         const std::string& output_path, const std::function<void()>& between_lines,
                         const std::optional<io::FileIdentity>& expected_input = std::nullopt,
-                        const RunTuning& tuning = {});
+                        const RunTuning& tuning = {},
+                        io::ExistingName existing = io::ExistingName::kReplaced);
+
+// Makes the output of a run, once its first line is read.
+using OutputOpener = std::function<std::unique_ptr<io::OutputFile>(const io::InputFile& input)>;
+
+// The same run from `input`, open and not yet read, into the output that
+// `open_output` makes, such as one over standard output; `check_input`,
+// when given, is called once every line is converted, before the output
+// is closed, and may throw to keep it from taking its name. Closes both.
+RunResult ConvertInput(const RunSettings& settings, io::InputFile& input,
+                       const OutputOpener& open_output, const std::function<void()>& between_lines,
+                       const RunTuning& tuning = {},
+                       const std::function<void()>& check_input = nullptr);
 
 }  // namespace conversion
 

@@ -197,7 +197,9 @@ TEST(ConversionRunTest, TheSummaryCountsAndKeepsTheChangedLines) {
         {{5, kFamily[4], "2 DATE ABT   1850"},
          {8, kFamily[7], "2 DATE BEF 1901"},
          {9, kFamily[8], "2 PLAC ,, , X"},
-         {12, kFamily[11], "2 PLAC ,Frampton on Severn, Gloucestershire, England"}}}},
+         {12, kFamily[11], "2 PLAC ,Frampton on Severn, Gloucestershire, England"}},
+        1,
+        12}},
       {"family, DELETE",
        {Mode::kDeleteCommas, false},
        Lines(kFamily),
@@ -207,7 +209,13 @@ TEST(ConversionRunTest, TheSummaryCountsAndKeepsTheChangedLines) {
         {{5, kFamily[4], "2 DATE ABT   1850"},
          {6, kFamily[5], "2 PLAC London   "},
          {8, kFamily[7], "2 DATE BEF 1901"},
-         {9, kFamily[8], "2 PLAC , X  "}}}},
+         {9, kFamily[8], "2 PLAC , X  "}},
+        1,
+        12}},
+      {"places that do not fit PAF as written, the last line among them",
+       add,
+       Lines({"0 HEAD", "2 PLAC a,b,c,d,e", "2 PLAC Leeds", "2 PLAC Abcdefghijklmnopq"}),
+       {4, 1, 0, {{3, "2 PLAC Leeds", "2 PLAC ,,,Leeds"}}, 2, 2}},
   };
   testkit::ScopedTempDir dir;
   for (const SummaryCase& c : cases) {

@@ -19,6 +19,7 @@
 #include "transforms/leading_commas.h"
 #include "transforms/line_kind.h"
 #include "transforms/long_names.h"
+#include "transforms/paf_fit.h"
 
 namespace conversion {
 namespace rewriting {
@@ -71,8 +72,10 @@ inline std::size_t ConvertInPlace(const RunSettings& settings, transforms::LineK
   return 0;
 }
 
-// Counts the lines and notes the changed ones.
-class SummaryKeeper {
+// Counts the lines and notes the changed ones; with `kCheckFit`, counts
+// the place lines that do not fit PAF as well.
+template <bool kCheckFit>
+class BasicSummaryKeeper {
  public:
   // The line just read is the next line.
   std::int64_t NextLine() { return ++summary_.lines; }
@@ -93,13 +96,24 @@ class SummaryKeeper {
     ++(kind == transforms::LineKind::kPlace ? summary_.places_changed : summary_.dates_changed);
     if (KeepsChangedLines()) Keep(number, read, text, commas);
   }
+  // A place line numbered `number` is written as `text` with `commas` put
+  // at column 8.
+  void PlaceWritten(std::int64_t number, std::string_view text, std::size_t commas) {
+    if constexpr (kCheckFit) {
+      if (transforms::CheckPlaceFit(text, commas).fits()) return;
+      if (summary_.places_too_long++ == 0) summary_.first_too_long = number;
+    }
+  }
   RunSummary Take() { return std::move(summary_); }
   // Adds what `piece` counted and noted of the lines that follow the lines
   // counted so far, its lines numbered from 1.
-  void Merge(SummaryKeeper& piece) {
+  void Merge(BasicSummaryKeeper& piece) {
     RunSummary& from = piece.summary_;
     summary_.places_changed += from.places_changed;
     summary_.dates_changed += from.dates_changed;
+    if (summary_.places_too_long == 0 && from.places_too_long > 0)
+      summary_.first_too_long = summary_.lines + from.first_too_long;
+    summary_.places_too_long += from.places_too_long;
     for (ChangedLine& line : from.first_changed) {
       if (!KeepsChangedLines()) break;
       summary_.first_changed.push_back(
@@ -118,6 +132,10 @@ class SummaryKeeper {
   RunSummary summary_;
 };
 
+using SummaryKeeper = BasicSummaryKeeper<true>;
+// The same without the count of places that do not fit, to show its cost.
+using SummaryWithoutFit = BasicSummaryKeeper<false>;
+
 // In place of SummaryKeeper where nothing is to be counted: the lines are
 // numbered, nothing is noted, and the summary stays empty.
 class NoSummary {
@@ -130,6 +148,7 @@ class NoSummary {
   bool KeepsChangedLines() const { return false; }
   void Changed(transforms::LineKind, std::int64_t, std::string_view, std::string_view,
                std::size_t) {}
+  void PlaceWritten(std::int64_t, std::string_view, std::size_t) {}
   RunSummary Take() { return RunSummary{}; }
   void Merge(const NoSummary& piece) { lines_ += piece.lines_; }
 
@@ -174,6 +193,7 @@ class InPlaceRewriter {
       read_.assign(text);
       const std::size_t commas = ConvertPlaceText(settings_, line);
       summary_.Written(transforms::LineKind::kPlace, number, read_, text, commas);
+      summary_.PlaceWritten(number, text, commas);
       return commas;
     }
     // No deletion changes the line, before the split or after it, since the
@@ -186,6 +206,7 @@ class InPlaceRewriter {
       summary_.Changed(transforms::LineKind::kPlace, number, keep ? read_ : text, text,
                        rewrite.commas);
     }
+    summary_.PlaceWritten(number, text, rewrite.commas);
     return rewrite.commas;
   }
 

@@ -39,6 +39,11 @@ struct RunSummary {
   std::int64_t places_changed = 0;         // place lines whose text the run changed
   std::int64_t dates_changed = 0;          // date lines whose text the run changed
   std::vector<ChangedLine> first_changed;  // the first kKeptChangedLines changed lines
+  // Place lines that do not fit PAF's four levels of 16 characters as they
+  // are written (transforms/paf_fit.h), the last line included, and the
+  // number of the first (0 when none).
+  std::int64_t places_too_long = 0;
+  std::int64_t first_too_long = 0;
   bool operator==(const RunSummary&) const = default;
 };
 

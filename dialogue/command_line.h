@@ -1,5 +1,7 @@
 // The command line of placefix: no arguments start the interactive program;
-// --help and --version only print, and any other argument is refused.
+// --help and --version only print; a mode and files run it as a command
+// (batch::Request); anything else is refused with a line that points to
+// --help.
 #ifndef PLACEFIX_DIALOGUE_COMMAND_LINE_H_
 #define PLACEFIX_DIALOGUE_COMMAND_LINE_H_
 
@@ -7,25 +9,32 @@
 #include <string_view>
 #include <vector>
 
+#include "batch/request.h"
+
 namespace dialogue {
 
 // The exit status of a refused argument.
-inline constexpr int kStatusUsage = 2;
+inline constexpr int kStatusUsage = batch::kStatusUsage;
 
-// What the command line asks for. When `start_program` is false the program
-// prints `standard_output` and `standard_error` and exits with `status`,
-// without touching the terminal.
+// What the command line asks for.
+enum class CommandLineAction {
+  kPrint,         // print `standard_output` and `standard_error`, exit with `status`
+  kStartProgram,  // the interactive program
+  kRunCommand,    // `request`, without a terminal
+};
+
 struct CommandLineReply {
-  bool start_program = false;
+  CommandLineAction action = CommandLineAction::kPrint;
   int status = 0;
   std::string standard_output;
   std::string standard_error;
+  batch::Request request;
 };
 
 // The reply to `arguments`, the program name left out. `version` is what
-// --version shows after the name. --help and --version must stand alone; the
-// first argument that is neither, or follows one of them, is named in a
-// one-line refusal.
+// --version shows after the name. --help and --version must stand alone.
+// Options and files may come in any order; "--" ends the options, and
+// short options may be joined ("-as").
 CommandLineReply ReadCommandLine(const std::vector<std::string_view>& arguments,
                                  std::string_view version);
 

@@ -2,6 +2,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -11,6 +12,9 @@
 #include <system_error>
 #include <vector>
 
+#include "batch/commands.h"
+#include "batch/stop_signals.h"
+#include "batch/stream.h"
 #include "console/console.h"
 #include "console/terminal_ncurses.h"
 #include "dialogue/command_line.h"
@@ -102,16 +106,45 @@ std::unique_ptr<dos::FileSystem> OpenFileSystem(io::Disk& disk) {
   return nullptr;
 }
 
+// Runs the command `request` asks for, without a terminal. A reader that
+// closed standard output ends the program as that ends `cat`: by SIGPIPE.
+int RunCommand(const batch::Request& request, dos::FileSystem& files) {
+  batch::Stream output(files.disk(), STDOUT_FILENO, "standard output");
+  batch::Stream errors(files.disk(), STDERR_FILENO, "standard error");
+  // A closed pipe is noticed as EPIPE, in whichever thread writes.
+  std::signal(SIGPIPE, SIG_IGN);
+  int status = kStatusFailed;
+  try {
+    const batch::StopSignals stop;
+    status = batch::RunCommands(request, files, {STDIN_FILENO, output, errors}, stop);
+  } catch (const base::ProgramEnd& end) {
+    status = end.status();
+  }
+  if (status == batch::BrokenPipeStatus()) {
+    std::signal(SIGPIPE, SIG_DFL);
+    std::raise(SIGPIPE);
+  }
+  return status;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
   const dialogue::CommandLineReply reply = dialogue::ReadCommandLine(
       std::vector<std::string_view>(argv + 1, argv + argc), PLACEFIX_VERSION);
-  if (!reply.start_program) return PrintReply(reply);
+  if (reply.action == dialogue::CommandLineAction::kPrint) return PrintReply(reply);
   io::IgnoreFileSizeSignal();
   io::PosixDisk disk;
   std::unique_ptr<dos::FileSystem> files = OpenFileSystem(disk);
   if (!files) return kStatusRefused;
+  if (reply.action == dialogue::CommandLineAction::kRunCommand) {
+    try {
+      return RunCommand(reply.request, *files);
+    } catch (const std::exception& error) {
+      std::fprintf(stderr, "placefix: internal error: %s\n", error.what());
+      return kStatusInternalError;
+    }
+  }
   console::NcursesTerminal::Opening opening = console::NcursesTerminal::Open();
   if (!opening.terminal) {
     std::fprintf(stderr, "placefix: %s\n", opening.outcome.reason().c_str());

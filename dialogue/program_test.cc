@@ -159,8 +159,10 @@ TEST_F(ProgramTest, DeleteModeShowsDeleteOverTheEcho) {
 }
 
 TEST_F(ProgramTest, WholePassConvertsTheChosenFileAndStartsTheNextPassAfresh) {
+  // The last line, copied as it is, is a place too long for PAF.
   const std::string original =
-      "0 HEAD\r\n2 PLAC Christchurch,New Zealand\r\n2 DATE Circa 1850\r\n0 TRLR\r\n";
+      "0 HEAD\r\n2 PLAC Christchurch,New Zealand\r\n2 DATE Circa 1850\r\n0 TRLR\r\n"
+      "2 PLAC Stratford upon Avon\r\n";
   testkit::WriteFile(dir_ / "FAMILY.GED", original);
   testkit::WriteFile(dir_ / "OTHER.GED", "0 HEAD\r\n0 TRLR\r\n");
   terminal_.Type("yan\r").Snapshot().Type("1").Snapshot().Type("n").Type("y").Snapshot();
@@ -174,18 +176,20 @@ TEST_F(ProgramTest, WholePassConvertsTheChosenFileAndStartsTheNextPassAfresh) {
   // The rename question shows what the run changed.
   const console::Screen& question = Snapshot(1);
   EXPECT_EQ(question.TrimmedText(4, 6), "Do you want to rename the converted file? (Y/N)");
-  EXPECT_EQ(question.TrimmedText(11, 6), "Changed: 1 place line and 1 date line of 4 lines.");
+  EXPECT_EQ(question.TrimmedText(11, 6), "Changed: 1 place line and 1 date line of 5 lines.");
   EXPECT_EQ(question.TrimmedText(13, 6), "Line 2:         2 PLAC Christchurch,New Zealand");
   EXPECT_EQ(question.TrimmedText(14, 6), "                2 PLAC ,,Christchurch,New Zealand");
   EXPECT_EQ(question.TrimmedText(15, 6), "Line 3:         2 DATE Circa 1850");
   EXPECT_EQ(question.TrimmedText(16, 6), "                2 DATE ABT   1850");
   EXPECT_EQ(question.TrimmedText(17, 6), "");
+  EXPECT_EQ(question.TrimmedText(22, 6), "Too long for PAF: 1 place line; the first is line 5.");
   // The kept original and the copy take the case of the original's extension:
   // the screen's FAMILY.OLD is the name on disk.
   EXPECT_EQ(testkit::ReadFile(dir_ / "FAMILY.OLD"), original);
   // The copy takes the original's exact name.
   EXPECT_EQ(testkit::ReadFile(dir_ / "FAMILY.GED"),
-            "0 HEAD\r\n2 PLAC ,,Christchurch,New Zealand\r\n2 DATE ABT   1850\r\n0 TRLR\r\n");
+            "0 HEAD\r\n2 PLAC ,,Christchurch,New Zealand\r\n2 DATE ABT   1850\r\n0 TRLR\r\n"
+            "2 PLAC Stratford upon Avon\r\n");
   EXPECT_EQ(testkit::NamesIn(dir_.path()),
             (std::vector<std::string>{"FAMILY.GED", "FAMILY.OLD", "OTHER.GED"}));
   EXPECT_FALSE(testkit::FileExists(files_.HostPath("DIRECT.DIR"))) << "the listing was left";

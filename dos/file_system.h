@@ -92,6 +92,8 @@ class FileSystem {
 
   // The disk under these files, for whoever reads and writes them.
   io::Disk& disk() const { return disk_; }
+  // The private scratch directory, for files no one else is to see.
+  const std::string& scratch_directory() const { return scratch_dir_; }
 
   // The host path of the file that `dos_name` names, existing or to be
   // created. Fails with "Path not found" when its directory does not exist.

@@ -3,7 +3,6 @@
 namespace io {
 namespace {
 
-constexpr std::size_t kReadBuffers = 4;   // one being converted, three read ahead
 constexpr std::size_t kWriteBuffers = 3;  // one being filled, two being written
 
 std::vector<std::unique_ptr<char[]>> Buffers(std::size_t count, std::size_t size,
@@ -22,7 +21,7 @@ ReadAhead::ReadAhead(ReadFunction read, std::size_t read_size, std::size_t front
     : read_(std::move(read)),
       read_size_(read_size),
       front_(front),
-      buffers_(Buffers(kReadBuffers, front + read_size + slack, free_)),
+      buffers_(Buffers(kBuffers, front + read_size + slack, free_)),
       thread_(ThreadIfPossible([this] { ReadBlocks(); })) {}
 
 ReadAhead::~ReadAhead() {
@@ -100,7 +99,7 @@ void ReadAhead::GiveBack(char* buffer) {
   changed_.NotifyAll();
 }
 
-WriteBehind::WriteBehind(NewFile& file, std::size_t buffer_size)
+WriteBehind::WriteBehind(WriteTarget& file, std::size_t buffer_size)
     : file_(file),
       buffers_(Buffers(kWriteBuffers, buffer_size, free_)),
       thread_(ThreadIfPossible([this] { WriteBuffers(); })) {}

@@ -26,6 +26,8 @@ namespace io {
 class ReadAhead {
  public:
   using ReadFunction = std::function<std::size_t(char* into, std::size_t size)>;
+  // The buffers it reads into: one being converted, three read ahead.
+  static constexpr std::size_t kBuffers = 4;
   // Every buffer has `front` bytes of room before the `read_size` bytes it
   // is read into, and `slack` bytes behind them.
   ReadAhead(ReadFunction read, std::size_t read_size, std::size_t front, std::size_t slack);
@@ -68,7 +70,7 @@ class ReadAhead {
 class WriteBehind {
  public:
   // Buffers of `buffer_size` bytes.
-  WriteBehind(NewFile& file, std::size_t buffer_size);
+  WriteBehind(WriteTarget& file, std::size_t buffer_size);
   // Drops what is not written yet.
   ~WriteBehind();
   WriteBehind(const WriteBehind&) = delete;
@@ -91,7 +93,7 @@ class WriteBehind {
   void SyncWritten() EXCLUDES(mutex_);
   void ThrowAnyFailure() REQUIRES(mutex_);
 
-  NewFile& file_;
+  WriteTarget& file_;
   base::Mutex mutex_;
   base::CondVar changed_;
   std::deque<char*> free_ GUARDED_BY(mutex_);  // before buffers_, which fill it

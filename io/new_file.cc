@@ -69,17 +69,22 @@ bool GiveOwner(Disk& disk, int fd, const Permissions& permissions, const std::st
   return false;
 }
 
+// `name` in the directory `directory`.
+std::string JoinedPath(const std::string& directory, const std::string& name) {
+  return directory.ends_with('/') ? directory + name : directory + "/" + name;
+}
+
 }  // namespace
 
-NewFile::NewFile(Disk& disk, std::string final_path)
-    : disk_(disk), final_path_(std::move(final_path)) {
+NewFile::NewFile(Disk& disk, std::string final_path, ExistingName existing)
+    : disk_(disk), final_path_(std::move(final_path)), existing_(existing) {
   const std::size_t slash = final_path_.find_last_of('/');
   final_name_ = slash == std::string::npos ? final_path_ : final_path_.substr(slash + 1);
   directory_fd_ = OpenDirectory(disk_, final_path_);
   const Result<struct stat> status = disk_.LinkStatusIn(directory_fd_, final_name_);
-  if (status.ok() && S_ISDIR(status.value.st_mode)) {
+  if (status.ok() && (S_ISDIR(status.value.st_mode) || existing_ == ExistingName::kRefused)) {
     (void)disk_.Close(directory_fd_);
-    FailWithErrno(EISDIR, "writing", final_path_);
+    FailWithErrno(S_ISDIR(status.value.st_mode) ? EISDIR : EEXIST, "writing", final_path_);
   }
   int error_number = CreateUnnamed();
   if (fd_ < 0 && NoUnnamedFiles(error_number)) error_number = CreateHidden();
@@ -181,6 +186,7 @@ AccessCopied NewFile::Commit(const std::optional<Permissions>& permissions) {
 // where it is free; else it is linked in under a hidden name first, which
 // then replaces whatever stands at the final name.
 void NewFile::LinkIn() {
+  if (existing_ == ExistingName::kRefused) return LinkInWithoutReplacing();
   if (hidden_name_.empty()) {
     const int error_number = disk_.LinkOpenFileIn(fd_, directory_fd_, final_name_);
     if (error_number == 0) return;
@@ -198,6 +204,19 @@ void NewFile::LinkIn() {
   }
   if (const int error_number = disk_.RenameIn(directory_fd_, hidden_name_, final_name_))
     FailWithErrno(error_number, "renaming the new file to", final_path_);
+}
+
+// Gives the file its final name only where that is free: a link fails on a
+// taken name, and the hidden name, if any, goes after it.
+void NewFile::LinkInWithoutReplacing() {
+  const int error_number =
+      hidden_name_.empty()
+          ? disk_.LinkOpenFileIn(fd_, directory_fd_, final_name_)
+          : disk_.Link(JoinedPath(DirectoryOf(final_path_), hidden_name_), final_path_);
+  if (error_number != 0) FailWithErrno(error_number, "renaming the new file to", final_path_);
+  if (hidden_name_.empty()) return;
+  (void)disk_.UnlinkIn(directory_fd_, hidden_name_);
+  hidden_name_.clear();
 }
 
 AccessCopied GiveAccess(Disk& disk, int fd, const Permissions& permissions,

@@ -23,24 +23,41 @@
 
 namespace io {
 
-class NewFile {
+// Where a WriteBehind writes: a new file, or a stream such as standard
+// output.
+class WriteTarget {
+ public:
+  virtual ~WriteTarget() = default;
+  // Writes all `size` bytes or throws.
+  virtual void Write(const char* data, std::size_t size) = 0;
+  // Waits until the data written is where it goes (on disk, for a file).
+  virtual void SyncData() = 0;
+};
+
+// What a NewFile's Commit does when a file stands at its final name.
+enum class ExistingName { kReplaced, kRefused };
+
+class NewFile : public WriteTarget {
  public:
   // Creates the file, readable and writable by the owner only. Fails, with
   // nothing created, with "Path/File access error" when a directory stands
   // at `final_path`, "Path not found" when its directory does not exist,
   // "Permission denied", ...
-  NewFile(Disk& disk, std::string final_path);
+  // With ExistingName::kRefused, a file that stands at `final_path` fails
+  // the creation, and one put there meanwhile fails Commit ("Path/File
+  // access error").
+  NewFile(Disk& disk, std::string final_path, ExistingName existing = ExistingName::kReplaced);
   // Removes the file unless Commit put it in place.
-  ~NewFile();
+  ~NewFile() override;
   NewFile(const NewFile&) = delete;
   NewFile& operator=(const NewFile&) = delete;
 
   // Writes all `size` bytes, and every few MiB has the system start writing
   // them to the disk, so that a sync at the end finds little left to do.
   // Fails with "Disk full", ...
-  void Write(const char* data, std::size_t size);
+  void Write(const char* data, std::size_t size) override;
   // Waits until the data written is on disk.
-  void SyncData();
+  void SyncData() override;
   // Gives the file `permissions`, or else those a new file gets, as far as
   // the process may set them (see GiveAccess); syncs it to disk and gives it
   // the final name, then syncs the directory. Says how much of the access
@@ -55,10 +72,12 @@ class NewFile {
   int CreateUnnamed();
   int CreateHidden();
   void LinkIn();
+  void LinkInWithoutReplacing();
   void FailWriting(int error_number) const;
 
   Disk& disk_;
   std::string final_path_;
+  ExistingName existing_;
   std::string final_name_;  // in the directory
   int directory_fd_ = -1;
   std::string hidden_name_;  // empty while the file has no name

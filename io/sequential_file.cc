@@ -80,6 +80,31 @@ std::size_t ReadSomeAt(Disk& disk, int fd, char* into, std::size_t size, std::ui
 InputFile::InputFile(Disk& disk, const std::string& host_path, std::size_t read_size)
     : disk_(disk), path_(host_path), read_size_(std::max(read_size, kSmallestRead)) {
   OpenRegularFile(host_path);
+  StartReading();
+}
+
+InputFile::InputFile(Disk& disk, int fd, std::string name, std::function<void()> while_reading,
+                     std::size_t read_size)
+    : disk_(disk),
+      path_(std::move(name)),
+      fd_(fd),
+      read_size_(std::max(read_size, kSmallestRead)),
+      while_reading_(std::move(while_reading)) {
+  const Result<struct stat> status = disk_.StatusOf(fd_);
+  if (!status.ok()) {
+    (void)disk_.Close(fd_);
+    FailWithErrno(status.error, "reading", path_);
+  }
+  state_ = StateOf(status.value);
+  permissions_ = Permissions{
+      static_cast<mode_t>(status.value.st_mode & 07777), status.value.st_gid, std::nullopt, {}};
+  // A pipe cannot be read at an offset.
+  char probe;
+  seekable_ = disk_.ReadAt(fd_, &probe, 0, 0).error != ESPIPE;
+  StartReading();
+}
+
+void InputFile::StartReading() {
   try {
     // A block has room in front for a line kept from the block before (at
     // most kLongestText, or the first few bytes of the file); kBlock more
@@ -161,7 +186,7 @@ bool InputFile::Refill() {
   if (data_ended_) return false;
   if (before_next_block_) before_next_block_();
   if (while_reading_) while_reading_();
-  const ReadAhead::Block block = reader_->Next(while_reading_);
+  const ReadAhead::Block block = NextBlock();
   const std::size_t kept = line_to_ - line_from_;
   const std::size_t unread = end_ - next_;
   char* data = block.buffer + kLongestText + kWideTextStart - kept - unread;
@@ -218,7 +243,38 @@ bool InputFile::OnlyPaddingFollows() {
   return data_ended_ || OnlyPaddingInFileFrom(bytes_read_);
 }
 
+ReadAhead::Block InputFile::NextBlock() {
+  if (blocks_ahead_.empty()) return reader_->Next(while_reading_);
+  const ReadAhead::Block block = blocks_ahead_.front();
+  blocks_ahead_.pop_front();
+  return block;
+}
+
+// The same as OnlyPaddingInFileFrom for a stream, from the blocks the reader
+// has read ahead. It holds one block and reads into another, so it may look
+// at the rest; past them it fails rather than guess.
+bool InputFile::OnlyPaddingInBlocksAhead() {
+  constexpr std::size_t kMostAhead = ReadAhead::kBuffers - 2;
+  std::uint64_t offset = bytes_read_;
+  for (std::size_t i = 0;; ++i) {
+    if (i == blocks_ahead_.size()) {
+      if (i == kMostAhead) throw base::Failure("Out of memory", "reading " + path_);
+      blocks_ahead_.push_back(reader_->Next(while_reading_));
+    }
+    const ReadAhead::Block& block = blocks_ahead_[i];
+    if (block.size == 0) return true;
+    const char* data = block.buffer + kLongestText + kWideTextStart;
+    const char* found = std::find_if(data, data + block.size, [](char c) { return !IsPadding(c); });
+    if (found != data + block.size) {
+      data_known_at_ = offset + static_cast<std::uint64_t>(found - data);
+      return false;
+    }
+    offset += block.size;
+  }
+}
+
 bool InputFile::OnlyPaddingInFileFrom(std::uint64_t offset) {
+  if (!seekable_) return OnlyPaddingInBlocksAhead();
   char ahead[4096];
   constexpr std::uint64_t kBetweenCalls = std::uint64_t{1} << 20;
   for (std::size_t got; (got = ReadSomeAt(disk_, fd_, ahead, sizeof ahead, offset, path_)) > 0;
@@ -299,11 +355,18 @@ void InputFile::CheckOpen() const {
 
 void InputFile::FailClosed() const { throw base::Failure(kClosedFile, "reading " + path_); }
 
-OutputFile::OutputFile(Disk& disk, const std::string& host_path, std::size_t buffer_size)
+OutputFile::OutputFile(Disk& disk, const std::string& host_path, std::size_t buffer_size,
+                       ExistingName existing)
     : path_(host_path),
-      file_(std::make_unique<NewFile>(disk, host_path)),
+      file_(std::make_unique<NewFile>(disk, host_path, existing)),
       capacity_(std::max<std::size_t>(buffer_size, 1)),
       writer_(std::make_unique<WriteBehind>(*file_, capacity_ + 2)),
+      buffer_(writer_->FreeBuffer(nullptr)) {}
+
+OutputFile::OutputFile(WriteTarget& target, std::string name, std::size_t buffer_size)
+    : path_(std::move(name)),
+      capacity_(std::max<std::size_t>(buffer_size, 1)),
+      writer_(std::make_unique<WriteBehind>(target, capacity_ + 2)),
       buffer_(writer_->FreeBuffer(nullptr)) {}
 
 OutputFile::~OutputFile() = default;
@@ -346,6 +409,9 @@ AccessCopied OutputFile::Close() {
   used_ = 0;
   writer_->Finish(while_writing_);
   writer_.reset();
+  open_ = false;
+  // A target of the caller's has no name to give and no access to copy.
+  if (!file_) return AccessCopied::kAll;
   const AccessCopied access = file_->Commit(permissions_);
   state_ = file_->state();
   file_.reset();
@@ -353,7 +419,7 @@ AccessCopied OutputFile::Close() {
 }
 
 void OutputFile::CheckOpen() const {
-  if (!file_) throw base::Failure(kClosedFile, "writing " + path_);
+  if (!open_) throw base::Failure(kClosedFile, "writing " + path_);
 }
 
 }  // namespace io

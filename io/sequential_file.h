@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -55,6 +56,12 @@ class InputFile {
   // its NUL bytes would be dropped. `read_size` (at least 4) is how many
   // bytes each read of the file asks for.
   InputFile(Disk& disk, const std::string& host_path, std::size_t read_size = kReadSize);
+  // Reads the open descriptor `fd`, such as standard input, which may be a
+  // pipe; closes it on Close. `name` stands for it in messages.
+  // `while_reading` is called as set_while_reading says from the start,
+  // while the first bytes are awaited.
+  InputFile(Disk& disk, int fd, std::string name, std::function<void()> while_reading,
+            std::size_t read_size = kReadSize);
   ~InputFile();
   InputFile(const InputFile&) = delete;
   InputFile& operator=(const InputFile&) = delete;
@@ -144,6 +151,9 @@ class InputFile {
 
  private:
   void OpenRegularFile(const std::string& host_path);
+  void StartReading();
+  bool OnlyPaddingInBlocksAhead();
+  ReadAhead::Block NextBlock();
   bool OnlyPaddingFollows();
   bool OnlyPaddingInFileFrom(std::uint64_t offset);
   void Start();
@@ -165,6 +175,10 @@ class InputFile {
   std::function<void()> while_reading_;
   std::function<void()> before_next_block_;
   std::unique_ptr<ReadAhead> reader_;
+  // Blocks taken from the reader ahead of time, to look past a byte 26 in
+  // a stream that cannot be read at an offset.
+  std::deque<ReadAhead::Block> blocks_ahead_;
+  bool seekable_ = true;
   // The block of the file being read; data_ points into it, at the line
   // kept from the block before, then the block's own bytes.
   char* block_buffer_ = nullptr;
@@ -192,8 +206,8 @@ class InputFile {
   Permissions permissions_;
 };
 
-// Writes lines into a NewFile: the file takes the name `host_path` only once
-// Close has put all of it on disk; until then, and for good when the run
+// Writes lines into a NewFile (or another WriteTarget): the file takes the
+// name `host_path` only once Close has put all of it on disk; until then, and for good when the run
 // ends early, whatever stood at that name stays as it was. A thread of its
 // own writes each full buffer while the next one is filled.
 class OutputFile {
@@ -201,10 +215,15 @@ class OutputFile {
   static constexpr std::size_t kBufferSize = std::size_t{1} << 20;
 
   // Creates the new file. Fails with "Path not found", "Permission denied",
-  // "Path/File access error" (a directory at `host_path`), ...
-  // `buffer_size` (at least 1) is how many bytes are gathered before each
-  // write.
-  OutputFile(Disk& disk, const std::string& host_path, std::size_t buffer_size = kBufferSize);
+  // "Path/File access error" (a directory at `host_path`, or with
+  // ExistingName::kRefused any file there), ... `buffer_size` (at least 1)
+  // is how many bytes are gathered before each write.
+  OutputFile(Disk& disk, const std::string& host_path, std::size_t buffer_size = kBufferSize,
+             ExistingName existing = ExistingName::kReplaced);
+  // Writes into `target` instead, such as standard output, which `name`
+  // stands for in messages; Close flushes and syncs it, and there is no
+  // name to give.
+  OutputFile(WriteTarget& target, std::string name, std::size_t buffer_size);
   // Removes the unfinished file without flushing what is still buffered.
   ~OutputFile();
   OutputFile(const OutputFile&) = delete;
@@ -215,7 +234,7 @@ class OutputFile {
   void set_line_end(std::string_view line_end);
   // Writes `text` and the line end. Fails with "Disk full", ...
   void WriteLine(std::string_view text) {
-    if (file_ && text.size() + line_end_size_ <= capacity_ - used_) {
+    if (open_ && text.size() + line_end_size_ <= capacity_ - used_) {
       // Most lines fit in the buffer. The line end goes in as two bytes
       // whatever its length, into the slack behind the buffer if need be.
       std::memcpy(buffer_ + used_, text.data(), text.size());
@@ -227,7 +246,7 @@ class OutputFile {
   }
   // Writes `bytes` as they are, line ends included.
   void WriteBytes(std::string_view bytes) {
-    if (file_ && bytes.size() <= capacity_ - used_) {
+    if (open_ && bytes.size() <= capacity_ - used_) {
       std::memcpy(buffer_ + used_, bytes.data(), bytes.size());
       used_ += bytes.size();
     } else {
@@ -237,7 +256,7 @@ class OutputFile {
   }
   // Writes `count` commas, at most 3.
   void WriteCommas(std::size_t count) {
-    if (file_ && count <= capacity_ - used_) {
+    if (open_ && count <= capacity_ - used_) {
       std::memcpy(buffer_ + used_, ",,,", 3);  // into the slack when need be
       used_ += count;
     } else {
@@ -264,7 +283,8 @@ class OutputFile {
   void CheckOpen() const;
 
   std::string path_;               // for messages
-  std::unique_ptr<NewFile> file_;  // null once closed
+  std::unique_ptr<NewFile> file_;  // null when writing into a target of the caller's
+  bool open_ = true;
   std::optional<Permissions> permissions_;
   FileState state_;
   std::size_t capacity_;

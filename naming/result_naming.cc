@@ -144,10 +144,18 @@ std::string MarkTrailingBlanks(std::string_view line) {
   return marked;
 }
 
+// The row that says whether every place fits PAF as written.
+std::string FitCount(const conversion::RunSummary& changes) {
+  if (changes.places_too_long == 0) return "Every place fits PAF's four levels of 16 characters.";
+  return "Too long for PAF: " + Lines(changes.places_too_long, " place") + "; the first is line " +
+         std::to_string(changes.first_too_long) + ".";
+}
+
 // The counts on row 11, then each kept changed line on two rows from row
 // 13: its number, the line as read and below it the line as written, the
-// blanks at their ends marked.
+// blanks at their ends marked; on row 22 whether the places fit PAF.
 void ShowChanges(console::Console& console, const conversion::RunSummary& changes) {
+  PrintAt(console, 22, FitCount(changes));
   PrintAt(console, 11, ChangedCounts(changes));
   int row = 13;
   for (const conversion::ChangedLine& line : changes.first_changed) {

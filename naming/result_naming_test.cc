@@ -104,13 +104,22 @@ TEST_F(ResultNamingTest, TheRenameQuestionShowsWhatTheRunChanged) {
   const struct {
     const char* why;
     conversion::RunSummary changes;
-    std::vector<std::string> rows;  // rows 11 to 22
+    std::vector<std::string> rows;                                                  // rows 11 to 21
+    std::string fit = "     Every place fits PAF's four levels of 16 characters.";  // row 22
   } cases[] = {
       {"nothing changed", {3, 0, 0, {}}, {"     No place or date line was changed."}},
       {"one place line of two",
        {2, 1, 0, {{1, "1 PLAC A", "1 PLAC ,,,A"}}},
        {"     Changed: 1 place line and 0 date lines of 2 lines.", "",
         "     Line 1:         1 PLAC A", "                     1 PLAC ,,,A"}},
+      {"one place too long for PAF",
+       {9, 0, 0, {}, 1, 7},
+       {"     No place or date line was changed."},
+       "     Too long for PAF: 1 place line; the first is line 7."},
+      {"places too long for PAF",
+       {9, 0, 0, {}, 1234, 2},
+       {"     No place or date line was changed."},
+       "     Too long for PAF: 1234 place lines; the first is line 2."},
       {"four kept: long lines cut, control characters blank, UTF-8 whole",
        {123456,
         20,
@@ -152,7 +161,8 @@ TEST_F(ResultNamingTest, TheRenameQuestionShowsWhatTheRunChanged) {
     EXPECT_EQ(question.TrimmedText(10), "");
     for (int row = 11; row <= 22; ++row) {
       const std::size_t i = static_cast<std::size_t>(row - 11);
-      EXPECT_EQ(question.TrimmedText(row), i < c.rows.size() ? c.rows[i] : "") << "row " << row;
+      const std::string expected = row == 22 ? c.fit : i < c.rows.size() ? c.rows[i] : "";
+      EXPECT_EQ(question.TrimmedText(row), expected) << "row " << row;
       EXPECT_EQ(question.at(row, 40).fg, console::kBlack) << "row " << row;
       EXPECT_EQ(question.at(row, 40).bg, console::kLightGrey) << "row " << row;
     }

@@ -23,7 +23,8 @@ for library in libncursesw6 libtinfo6; do
 done
 contents="$(dpkg-deb -c "$deb" | awk '{ $1 = $2 = $3 = $4 = $5 = ""; sub(/^ +/, ""); print }')"
 for file in ./usr/bin/placefix ./usr/share/man/man1/placefix.1 ./usr/share/doc/placefix/README.md \
-            ./usr/share/doc/placefix/samples/FAMILY.GED "./usr/share/doc/placefix/samples/Smith Family.ged"; do
+            ./usr/share/doc/placefix/samples/FAMILY.GED "./usr/share/doc/placefix/samples/Smith Family.ged" \
+            ./usr/share/bash-completion/completions/placefix; do
   grep -qxF "$file" <<<"$contents" || fail "the package lacks $file"
 done
 

@@ -1,5 +1,5 @@
 // End-to-end tests of the built placefix's command line without a terminal:
-// --help and --version print and end, any other argument is refused, and
+// --help and --version print and end, an unknown option is refused, and
 // with none the program goes on to its terminal, as it always has.
 #include <string>
 #include <vector>
@@ -23,12 +23,12 @@ TEST(CommandLine, Table) {
        2,
        "",
        "placefix: PLACEFIX needs a terminal: standard input and output must not be redirected\n"},
-      {{"--help"}, 0, "Usage: placefix [--help | --version]\n\nPLACEFIX rewrites", ""},
+      {{"--help"}, 0, "Usage: placefix [--help | --version]\n", ""},
       {{"--version"}, 0, "placefix " PLACEFIX_VERSION "\n", ""},
       {{"--frobnicate"},
        2,
        "",
-       "placefix: unexpected argument '--frobnicate' (placefix --help shows the usage)\n"},
+       "placefix: unknown option '--frobnicate' (placefix --help shows the usage)\n"},
   };
   for (const auto& c : cases) {
     testkit::ScopedTempDir directory;

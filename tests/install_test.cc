@@ -1,6 +1,6 @@
 // End-to-end test of `cmake --install` into a fresh prefix: the program, its
-// manual page, the README and the samples land where they belong, and the
-// installed program starts in a terminal.
+// manual page, the README, the samples and the completion for bash land
+// where they belong, and the installed program starts in a terminal.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -50,6 +50,19 @@ TEST_F(PlacefixInTerminal, InstallsIntoAPrefixAndStartsFromThere) {
     ++samples;
   }
   EXPECT_GT(samples, 0);
+
+  // bash completes the options and the GEDCOM files from the installed file.
+  const std::string completion = prefix + "/share/bash-completion/completions/placefix";
+  testkit::WriteFile(directory_ / "gen/Family.GED", "0 HEAD\r\n");
+  testkit::WriteFile(directory_ / "gen/notes.txt", "");
+  const ProgramRun completed = RunWithoutTerminal(
+      {"bash", "-c",
+       "source \"$0\"; COMP_CWORD=1; for word in --d gen/; do COMP_WORDS=(placefix \"$word\"); "
+       "_placefix; echo \"${COMPREPLY[*]}\"; done",
+       completion},
+      directory_ / "completion.out", directory_.path());
+  EXPECT_EQ(completed.standard_output, "--delete --dry-run --diff\ngen/Family.GED\n")
+      << completed.standard_error;
 
   TmuxSession session(80, 25, directory_.path());
   StartPlacefix(session, "", "", program);

@@ -21,9 +21,10 @@ std::string ReadWhole(const std::string& path) {
 
 // In the child: the descriptors and session of the run, then the program.
 [[noreturn]] void ExecWithoutTerminal(const std::vector<std::string>& arguments,
-                                      const std::string& output_path,
-                                      const std::string& error_path) {
+                                      const std::string& output_path, const std::string& error_path,
+                                      const std::string& directory) {
   setsid();
+  if (!directory.empty() && chdir(directory.c_str()) != 0) _exit(126);
   const int input = open("/dev/null", O_RDONLY);
   const int output = open(output_path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
   const int error = open(error_path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
@@ -41,11 +42,11 @@ std::string ReadWhole(const std::string& path) {
 }  // namespace
 
 ProgramRun RunWithoutTerminal(const std::vector<std::string>& arguments,
-                              const std::string& output_path) {
+                              const std::string& output_path, const std::string& directory) {
   const std::string error_path = output_path + ".err";
   const pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork failed");
-  if (pid == 0) ExecWithoutTerminal(arguments, output_path, error_path);
+  if (pid == 0) ExecWithoutTerminal(arguments, output_path, error_path, directory);
   int wait_status = 0;
   while (waitpid(pid, &wait_status, 0) < 0) {
     if (errno != EINTR) throw std::runtime_error("waitpid failed");

@@ -17,10 +17,10 @@ struct ProgramRun {
 // Runs `arguments` (the program found on PATH unless it has a slash) in a
 // session of its own, without a controlling terminal: standard input is
 // /dev/null, standard output goes to `output_path`, standard error (and
-// nothing else) to a file beside it. Throws std::runtime_error when the
-// program cannot be started.
+// nothing else) to a file beside it. It runs in `directory` when one is
+// given. Throws std::runtime_error when the program cannot be started.
 ProgramRun RunWithoutTerminal(const std::vector<std::string>& arguments,
-                              const std::string& output_path);
+                              const std::string& output_path, const std::string& directory = "");
 
 }  // namespace e2e
 

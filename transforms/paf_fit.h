@@ -1,0 +1,44 @@
+// Whether a place fits PAF: four location levels of 16 characters each. A
+// part of a place is the text between two commas, or between a comma and an
+// end of the place text, counted without the blanks at its two ends; a
+// character is a UTF-8 code point in a line that is valid UTF-8, and a byte
+// in any other line.
+#ifndef PLACEFIX_TRANSFORMS_PAF_FIT_H_
+#define PLACEFIX_TRANSFORMS_PAF_FIT_H_
+
+#include <cstddef>
+#include <string_view>
+
+namespace transforms {
+
+inline constexpr std::size_t kPafLevels = 4;
+inline constexpr std::size_t kPafFieldLength = 16;
+
+// Why a place does not fit.
+enum class Misfit {
+  kNone,
+  kTooManyParts,  // more parts than PAF has levels
+  kLongPart,      // a part longer than a PAF field
+};
+
+struct PlaceFit {
+  Misfit misfit = Misfit::kNone;
+  std::size_t parts = 0;   // the parts of the place
+  std::size_t part = 0;    // kLongPart: the first part too long, 1 for the leftmost
+  std::size_t length = 0;  // kLongPart: its characters
+  bool fits() const { return misfit == Misfit::kNone; }
+  bool operator==(const PlaceFit&) const = default;
+};
+
+// How the place text of the place line `line`, from column 8, fits PAF as
+// it is written with `commas` commas put in front of it (each the end of an
+// empty part). Too many parts are told before a long part.
+PlaceFit CheckPlaceFit(std::string_view line, std::size_t commas = 0);
+
+// Whether `text` is valid UTF-8 (no overlong forms, no surrogates, nothing
+// above U+10FFFF).
+bool IsValidUtf8(std::string_view text);
+
+}  // namespace transforms
+
+#endif  // PLACEFIX_TRANSFORMS_PAF_FIT_H_
