@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <random>
@@ -17,6 +18,11 @@ namespace {
 constexpr int kHiddenNameTries = 100;
 // The written bytes handed to the disk at a time.
 constexpr std::uint64_t kWriteBackSize = std::uint64_t{8} << 20;
+// The most bytes one write() takes. In 1 MiB writes the kernel spent more
+// than half of a 4 GiB run clearing the file's new page-cache pages; in
+// 128 KiB writes the run took 0.48 of the time (kernel time 8.2 s down to
+// 3.8 s), and no longer at 400 MiB.
+constexpr std::size_t kLargestWrite = std::size_t{128} << 10;
 constexpr char kNameCharacters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 // The attribute that holds a file's access ACL.
 constexpr std::string_view kAccessAcl = "system.posix_acl_access";
@@ -136,11 +142,12 @@ void NewFile::FailWriting(int error_number) const {
   FailWithErrno(error_number, "writing", final_path_);
 }
 
-// A short write goes on with the rest; a write that makes no progress fails.
+// Writes kLargestWrite bytes at a time; a short write goes on with the
+// rest, a write that makes no progress fails.
 void NewFile::Write(const char* data, std::size_t size) {
   if (fd_ < 0) throw base::Failure("Bad file name or number", "writing " + final_path_);
   while (size > 0) {
-    const Result<std::size_t> put = disk_.Write(fd_, data, size);
+    const Result<std::size_t> put = disk_.Write(fd_, data, std::min(size, kLargestWrite));
     if (put.error == EINTR) continue;
     if (!put.ok()) FailWriting(put.error);
     if (put.value == 0) FailWriting(ENOSPC);
