@@ -700,6 +700,7 @@ TEST(ConversionRunTest, AFailedCallOfAnyKindNamesWhatFailedAndLosesNothing) {
       {DiskCall::kClose, 2, EIO, "", "", true},  // the copy's, after its sync: nothing to add
       {DiskCall::kLinkOpenFileIn, 1, EIO, "Device I/O error", "renaming the new file to IN.mod",
        false},
+      {DiskCall::kOpenIn, 2, EACCES, "", "", true},  // the earlier copy is not held: freed at once
       {DiskCall::kRenameIn, 1, ENOSPC, "Disk full", "renaming the new file to IN.mod", false},
       {DiskCall::kSync, 2, EIO, "Device I/O error", "syncing the directory dir", true},
       {DiskCall::kStatusOf, 2, EIO, "Device I/O error", "reading IN.ged", false},

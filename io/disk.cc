@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "io/threads.h"
+
 namespace io {
 namespace {
 
@@ -200,5 +202,47 @@ Result<std::string> PosixDisk::MakeTemporaryDirectory(const std::string& pattern
 }
 
 int PosixDisk::RemoveDirectory(const std::string& path) { return ErrorOf(::rmdir(path.c_str())); }
+
+PosixDisk::~PosixDisk() {
+  std::thread closer;
+  {
+    const base::MutexLock lock(mutex_);
+    stop_ = true;
+    closer.swap(closer_);
+  }
+  changed_.NotifyAll();
+  if (closer.joinable()) closer.join();
+}
+
+void PosixDisk::CloseInBackground(int fd) {
+  {
+    const base::MutexLock lock(mutex_);
+    try {
+      if (!closer_.joinable()) closer_ = ThreadWithoutSignals([this] { CloseQueued(); });
+      to_close_.push_back(fd);
+      fd = -1;
+    } catch (...) {
+      // No thread or no room: the close is waited for.
+    }
+  }
+  changed_.NotifyAll();
+  if (fd >= 0) (void)Close(fd);
+}
+
+// Closes what is queued, in order, until the disk is destroyed and nothing
+// is left.
+void PosixDisk::CloseQueued() {
+  for (;;) {
+    int fd;
+    {
+      const base::MutexLock lock(mutex_);
+      while (!stop_ && to_close_.empty()) changed_.Wait(mutex_);
+      if (to_close_.empty()) return;
+      fd = to_close_.front();
+      to_close_.pop_front();
+    }
+    (void)Close(fd);
+  }
+}
 
 }  // namespace io

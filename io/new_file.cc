@@ -128,11 +128,15 @@ int NewFile::CreateHidden() {
   return EEXIST;
 }
 
+// Any name goes first, while the descriptor still holds the file, so that
+// the unlink only takes the name; the close that frees the unfinished copy
+// then goes on in the background, and a program that ends gives the
+// terminal back without waiting for it.
 NewFile::~NewFile() {
   // Whatever the disk does, nothing leaves a destructor.
   try {
-    if (fd_ >= 0) (void)disk_.Close(fd_);
     if (!committed_ && !hidden_name_.empty()) (void)disk_.UnlinkIn(directory_fd_, hidden_name_);
+    if (fd_ >= 0) disk_.CloseInBackground(fd_);
     if (directory_fd_ >= 0) (void)disk_.Close(directory_fd_);
   } catch (...) {
   }
@@ -209,8 +213,16 @@ void NewFile::LinkIn() {
     }
     if (hidden_name_.empty()) FailWithErrno(EEXIST, "renaming the new file to", final_path_);
   }
-  if (const int error_number = disk_.RenameIn(directory_fd_, hidden_name_, final_name_))
-    FailWithErrno(error_number, "renaming the new file to", final_path_);
+  // Whatever stands at the final name is held across the rename (O_PATH
+  // opens nothing for reading or writing, never waits on a FIFO or a
+  // device), so that the rename only takes its name: freeing an old copy
+  // of hundreds of MB goes on in the background. Where it cannot be held,
+  // the rename frees it.
+  const Result<int> replaced =
+      disk_.OpenIn(directory_fd_, final_name_, O_PATH | O_NOFOLLOW | O_CLOEXEC, 0);
+  const int error_number = disk_.RenameIn(directory_fd_, hidden_name_, final_name_);
+  if (replaced.ok()) disk_.CloseInBackground(replaced.value);
+  if (error_number != 0) FailWithErrno(error_number, "renaming the new file to", final_path_);
 }
 
 // Gives the file its final name only where that is free: a link fails on a
