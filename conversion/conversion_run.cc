@@ -183,12 +183,13 @@ class LineConverter {
     }
   }
 
-  // Where pieces begin in `unread`, about piece_size_ bytes apart, and
-  // where the last one ends, near the end.
+  // Where pieces begin in `unread`, about piece_size_ bytes apart behind
+  // the first stretch, and where the last one ends, near the end.
   void FindPieceStarts(std::span<const char> unread) {
     const char* const end = unread.data() + unread.size();
     starts_.clear();
-    for (const char* at = unread.data() + std::min(piece_size_, unread.size()); at < end;) {
+    const std::size_t first_stretch = piece_size_ / kFirstStretchShare;
+    for (const char* at = unread.data() + std::min(first_stretch, unread.size()); at < end;) {
       const char* start = rewriting::PieceStart(at, end, line_end_);
       if (start == nullptr) break;
       starts_.push_back(start);
@@ -234,6 +235,12 @@ class LineConverter {
 
   // The last piece of a block ends within this many bytes of its end.
   static constexpr std::size_t kTail = 4096;
+  // The first stretch of a block, which this thread converts while the
+  // pool begins, is this share of a piece: where its lines go one by one
+  // through the line reader (NUL bytes in every second line), a whole
+  // piece's worth made this thread the slowest (measured on 400 MiB: 1.5
+  // to 1.8 times the copy's time, 1.1 to 1.3 with a quarter).
+  static constexpr std::size_t kFirstStretchShare = 4;
 
   const RunSettings& settings_;
   io::InputFile& input_;
