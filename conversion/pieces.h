@@ -101,10 +101,10 @@ class Piece {
     std::size_t count;  // how many in a row
   };
 
-  // Copies the bytes without their NUL bytes, which the line reader drops
-  // wherever they stand: a line end with NUL bytes inside it is then the
-  // line end the reader finds, and the byte behind a line is the one the
-  // reader looks at to tell whether another line follows.
+  // Copies the bytes without their NUL bytes, which are dropped wherever
+  // they stand (io/line_rule.h): a line end with NUL bytes inside it is then
+  // the line end the reader finds, and the byte behind a line the one the
+  // rule looks at to tell whether the next line begins there.
   void CopyWithoutNulBytes() {
     bytes_.clear();
     dropped_.clear();
@@ -113,7 +113,7 @@ class Piece {
       const char* nul = found == nullptr ? to_ : static_cast<const char*>(found);
       bytes_.insert(bytes_.end(), at, nul);
       at = nul;
-      while (at < to_ && *at == '\0') ++at;
+      while (at < to_ && io::IsDropped(*at)) ++at;
       if (at != nul) dropped_.push_back({bytes_.size(), static_cast<std::size_t>(at - nul)});
     }
   }
