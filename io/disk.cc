@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -214,7 +215,17 @@ PosixDisk::~PosixDisk() {
   if (closer.joinable()) closer.join();
 }
 
+// A file whose data takes less room than this is freed in a few
+// milliseconds at most, and closed at once: a thread of its own would cost
+// more, and a process with no threads to spare stays so.
+constexpr blkcnt_t kSmallFileBlocks = (std::int64_t{16} << 20) / 512;
+
 void PosixDisk::CloseInBackground(int fd) {
+  struct stat status;
+  if (::fstat(fd, &status) != 0 || status.st_blocks < kSmallFileBlocks) {
+    (void)Close(fd);
+    return;
+  }
   {
     const base::MutexLock lock(mutex_);
     try {

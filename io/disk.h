@@ -153,7 +153,8 @@ class PosixDisk final : public Disk {
   Result<std::vector<std::string>> ListDirectory(const std::string& path) override;
   Result<std::string> MakeTemporaryDirectory(const std::string& pattern) override;
   int RemoveDirectory(const std::string& path) override;
-  // In a thread of its own, started on the first call.
+  // In a thread of its own, started on the first call, for a file that
+  // takes 16 MiB or more on disk; a smaller one at once.
   void CloseInBackground(int fd) override;
 
  private:
