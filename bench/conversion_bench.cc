@@ -1,9 +1,18 @@
-// Speed and memory of the conversion run on a generated family file of 400
-// MB (--family_mib=N for another size), beside a plain copy of the same file
-// with the same buffer sizes, and of the line conversion alone.
-// --workers=N sets the threads that convert pieces beside the run's own (0:
-// none). --write_family_file=PATH writes the file only, for timing the program as a
-// whole process (bench/pass_driver.cc).
+// Speed and memory of the conversion run beside `cat f > g; sync g` of the
+// same file in the same iteration, on generated GEDCOM files of several
+// sizes, line ends and shapes (bench/bench_files.h); the time the run takes
+// to end once the exit key is noticed; and the line layer and the line
+// conversion alone.
+//
+// --sizes_mib=1,40,400 (the default) picks the sizes of the ProgramPath
+// cases, 4096 among them where the disk has room for three such files;
+// --family_mib=N (400) the size of the file of the other cases. Files are
+// written when a case first needs them, one at a time. --workers=N sets
+// the threads that convert pieces beside the run's own (0: none) where a
+// case takes the program's default.
+// --write_family_file=PATH writes a file only, for timing the program as a
+// whole process (bench/pass_driver.cc): of --family_mib=N MiB, with
+// --file_shape=family|nul|long and --file_ends=crlf|lf|cr.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <time.h>
@@ -26,6 +35,7 @@
 #include "batch/request.h"
 #include "batch/stop_signals.h"
 #include "batch/stream.h"
+#include "bench/bench_files.h"
 #include "conversion/conversion_run.h"
 #include "dos/file_system.h"
 #include "io/sequential_file.h"
@@ -33,139 +43,11 @@
 
 namespace {
 
+using bench::BenchFiles;
+using bench::FileKind;
+using Clock = std::chrono::steady_clock;
+
 io::PosixDisk disk;
-
-std::uint64_t family_file_size = std::uint64_t{400} << 20;
-// --workers=N: the threads that convert pieces beside the run's own; by
-// default as many as the program takes on this machine.
-std::optional<std::size_t> workers;
-
-// A small deterministic generator, so that every run measures the same file.
-class Random {
- public:
-  std::uint32_t Below(std::uint32_t n) {
-    state_ ^= state_ << 13;
-    state_ ^= state_ >> 7;
-    state_ ^= state_ << 17;
-    return static_cast<std::uint32_t>(state_ % n);
-  }
-  template <typename T, std::size_t N>
-  const T& Pick(const T (&items)[N]) {
-    return items[Below(N)];
-  }
-
- private:
-  std::uint64_t state_ = 0x9E3779B97F4A7C15u;
-};
-
-const char* const kGivenNames[] = {"John",  "Mary", "William", "Elizabeth", "Thomas", "Sarah",
-                                   "James", "Ann",  "George",  "Margaret",  "Henry",  "Jane"};
-const char* const kSurnames[] = {"Smith",   "Jones",  "Taylor",   "Brown",  "Williams", "Wilson",
-                                 "Johnson", "Davies", "Robinson", "Wright", "Thompson", "Evans"};
-const char* const kMonths[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
-                               "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
-// Places as they come from the IGI and from earlier runs: without leading
-// commas, with them, with long parts and with blanks after the commas.
-const char* const kPlaces[] = {
-    "Christchurch,New Zealand",
-    "London, Middlesex, England",
-    ",,,London",
-    ",,Christchurch,New Zealand",
-    "Frampton on Severn, Gloucestershire, England",
-    "Newport Pagnell Buckinghamshire England",
-    "Stratford upon Avon Warwickshire England",
-    "St Mary Magdalene Church, Stratford upon Avon, Warwickshire, England",
-    "Cheltenham, Gloucestershire, England",
-    "Dunedin, Otago, New Zealand",
-    ", , Bristol, England",
-    "Sydney, New South Wales, Australia",
-    "Aberystwyth,Cardiganshire,Wales",
-    "Much Wenlock Shropshire",
-};
-
-std::string DateText(Random& random) {
-  const std::string year = std::to_string(1700 + random.Below(220));
-  switch (random.Below(8)) {
-    case 0:
-      return "Circa " + year;
-    case 1:
-      return "PRE-" + year;
-    case 2:
-      return "pre " + year;
-    case 3:
-      return "ABT " + year;
-    case 4:
-      return year;
-    default:
-      return std::to_string(1 + random.Below(28)) + " " + random.Pick(kMonths) + " " + year;
-  }
-}
-
-void AppendEvent(std::string& out, Random& random, const char* tag) {
-  out += "1 ";
-  out += tag;
-  out += "\r\n2 DATE " + DateText(random) + "\r\n2 PLAC ";
-  out += random.Pick(kPlaces);
-  out += "\r\n";
-}
-
-void AppendIndividual(std::string& out, Random& random, std::uint32_t id) {
-  out += "0 @I" + std::to_string(id) + "@ INDI\r\n1 NAME " + random.Pick(kGivenNames) + " /" +
-         random.Pick(kSurnames) + "/\r\n1 SEX " + (random.Below(2) == 0 ? "M" : "F") + "\r\n";
-  AppendEvent(out, random, "BIRT");
-  if (random.Below(3) != 0) AppendEvent(out, random, "DEAT");
-  out += "1 FAMS @F" + std::to_string(id / 2 + 1) + "@\r\n1 FAMC @F" + std::to_string(id / 5 + 1) +
-         "@\r\n";
-}
-
-void AppendFamily(std::string& out, Random& random, std::uint32_t id) {
-  out += "0 @F" + std::to_string(id) + "@ FAM\r\n1 HUSB @I" + std::to_string(2 * id) +
-         "@\r\n1 WIFE @I" + std::to_string(2 * id + 1) + "@\r\n";
-  for (std::uint32_t child = random.Below(5); child > 0; --child) {
-    out += "1 CHIL @I" + std::to_string(random.Below(1000000)) + "@\r\n";
-  }
-  AppendEvent(out, random, "MARR");
-}
-
-// Writes a family file of at least family_file_size bytes to `path`, a few hundred
-// records at a time.
-void GenerateFamilyFile(const std::string& path) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) throw std::runtime_error("cannot create " + path);
-  Random random;
-  std::string chunk = "0 HEAD\r\n1 SOUR PLACEFIX-BENCH\r\n1 GEDC\r\n2 VERS 5.5\r\n1 CHAR ANSEL\r\n";
-  std::uint64_t written = 0;
-  for (std::uint32_t id = 1; written < family_file_size; ++id) {
-    AppendIndividual(chunk, random, id);
-    if (id % 2 == 0) AppendFamily(chunk, random, id / 2);
-    if (chunk.size() > (1 << 16)) {
-      written += std::fwrite(chunk.data(), 1, chunk.size(), file);
-      chunk.clear();
-    }
-  }
-  chunk += "0 TRLR\r\n";
-  std::fwrite(chunk.data(), 1, chunk.size(), file);
-  if (std::fclose(file) != 0) throw std::runtime_error("cannot write " + path);
-}
-
-// The generated file and the copies, in a directory of their own.
-class BenchFiles {
- public:
-  BenchFiles() {
-    GenerateFamilyFile(input());
-    size_ = std::filesystem::file_size(input());
-  }
-  BenchFiles(const BenchFiles&) = delete;
-  BenchFiles& operator=(const BenchFiles&) = delete;
-
-  std::string input() const { return dir_ / "FAMILY.ged"; }
-  std::string output() const { return dir_ / "FAMILY.mod"; }
-  std::uint64_t size() const { return size_; }
-
- private:
-  testkit::ScopedTempDir dir_;
-  std::uint64_t size_ = 0;
-};
 
 // Starts a new peak of the resident set (Linux: "5" to clear_refs).
 void ResetPeakMemory() { std::ofstream("/proc/self/clear_refs") << "5"; }
@@ -180,13 +62,16 @@ double PeakMemoryKiB() {
   return 0;
 }
 
-// read() and write() through buffers of the sizes the program's files use,
-// then, when `sync`, fsync as the run's output does, and close.
+// The buffer of GNU cat: it reads and writes 128 KiB at a time.
+constexpr std::size_t kCatBufferSize = std::size_t{128} << 10;
+
+// What `cat from > to`, then when `sync` `sync to`, does: read() and
+// write() through cat's buffer, fsync, close.
 void PlainCopy(const std::string& from, const std::string& to, bool sync) {
   const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
   const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (in < 0 || out < 0) throw std::runtime_error("cannot open the copy's files");
-  std::vector<char> buffer(std::min(io::InputFile::kReadSize, io::OutputFile::kBufferSize));
+  std::vector<char> buffer(kCatBufferSize);
   for (ssize_t got; (got = ::read(in, buffer.data(), buffer.size())) > 0;) {
     if (::write(out, buffer.data(), static_cast<std::size_t>(got)) != got) {
       throw std::runtime_error("short write");
@@ -203,11 +88,19 @@ void ReportBytesAndMemory(benchmark::State& state, std::uint64_t file_size, doub
   state.counters["file_MiB"] = static_cast<double>(file_size) / (1 << 20);
 }
 
-void BM_PlainCopy(benchmark::State& state, const BenchFiles* files, bool sync) {
+// The median of `values`, which are not empty.
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const std::size_t middle = values.size() / 2;
+  return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+void BM_PlainCopy(benchmark::State& state, BenchFiles* files, FileKind kind, bool sync) {
+  const std::string& input = files->Input(kind);
   double peak = 0;
   for (auto _ : state) {
     ResetPeakMemory();
-    PlainCopy(files->input(), files->output(), sync);
+    PlainCopy(input, files->output(), sync);
     peak = std::max(peak, PeakMemoryKiB());
   }
   ReportBytesAndMemory(state, files->size(), peak);
@@ -215,21 +108,21 @@ void BM_PlainCopy(benchmark::State& state, const BenchFiles* files, bool sync) {
 
 // The run as the program calls it; with `counting` false, the same run
 // without the summary for the rename question, to show what counting costs.
-void BM_RunConversion(benchmark::State& state, const BenchFiles* files,
-                      conversion::RunSettings settings, bool counting, bool fit_check) {
+void BM_RunConversion(benchmark::State& state, BenchFiles* files, FileKind kind,
+                      conversion::RunSettings settings, conversion::RunTuning tuning, bool counting,
+                      bool fit_check) {
+  const std::string& input = files->Input(kind);
   double peak = 0;
   std::int64_t calls = 0;
   conversion::RunSummary summary;
-  conversion::RunTuning tuning;
   tuning.summary = counting;
-  tuning.workers = workers;
   tuning.fit_check = fit_check;
   for (auto _ : state) {
     ResetPeakMemory();
-    summary = conversion::RunConversion(
-                  disk, settings, files->input(), files->output(), [&calls] { ++calls; },
-                  std::nullopt, tuning)
-                  .summary;
+    summary =
+        conversion::RunConversion(
+            disk, settings, input, files->output(), [&calls] { ++calls; }, std::nullopt, tuning)
+            .summary;
     peak = std::max(peak, PeakMemoryKiB());
   }
   ReportBytesAndMemory(state, files->size(), peak);
@@ -251,11 +144,14 @@ double CpuSeconds(clockid_t clock) {
   return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
+double SecondsSince(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
 // The longest time without a call, from its start to its end, of a run's
 // `between_lines`, through which the exit key and signals take effect.
 class LongestGap {
  public:
-  using Clock = std::chrono::steady_clock;
   void Start() { last_ = Clock::now(); }
   void Call() {
     const Clock::time_point now = Clock::now();
@@ -269,63 +165,119 @@ class LongestGap {
   double longest_ = 0;
 };
 
-// The program's path, beside `cat f > g; sync g` in the same iteration:
-// both write a file that did not exist, the run through NewFile as the
-// program does, and both sync it. Reports the run's time and its ratio to
-// the copy's.
-void BM_ProgramPath(benchmark::State& state, const BenchFiles* files,
-                    conversion::RunSettings settings, bool fit_check) {
-  conversion::RunTuning tuning;
-  tuning.fit_check = fit_check;
-  using Clock = std::chrono::steady_clock;
-  const std::string copy = files->output() + ".copy";
-  double run_seconds = 0, copy_seconds = 0, converting_seconds = 0, process_seconds = 0, peak = 0;
+// One timed command of a ProgramPath iteration: its wall and CPU time.
+struct Timed {
+  double seconds = 0;
+  double cpu_seconds = 0;
+};
+
+template <typename Command>
+Timed Time(Command&& command) {
+  const double cpu_start = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+  const Clock::time_point start = Clock::now();
+  command();
+  return {SecondsSince(start), CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - cpu_start};
+}
+
+// The program's path, beside `cat f > g; sync g` in the same iteration,
+// the two in turn (the copy first in every second iteration): both write a
+// file that did not exist, the run through NewFile as the program does,
+// and both sync it. Reports the run's time and, pair by pair, its ratio to
+// the copy's, in wall time and in CPU time, as medians.
+void BM_ProgramPath(benchmark::State& state, BenchFiles* files, FileKind kind,
+                    conversion::RunSettings settings, conversion::RunTuning tuning) {
+  const std::string& input = files->Input(kind);
+  std::vector<double> ratios, cpu_ratios, copy_ms, run_cpu_ms;
+  double converting_seconds = 0, peak = 0;
   LongestGap gap;
-  tuning.workers = workers;
-  for (auto _ : state) {
-    std::filesystem::remove(copy);
-    std::filesystem::remove(files->output());
-    const auto copy_start = Clock::now();
-    PlainCopy(files->input(), copy, true);
-    const auto run_start = Clock::now();
+  const auto copy = [&] { PlainCopy(input, files->copy(), true); };
+  const auto run = [&] {
     ResetPeakMemory();
     const double cpu_start = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
-    const double process_start = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
     gap.Start();
     conversion::RunConversion(
-        disk, settings, files->input(), files->output(), [&gap] { gap.Call(); }, std::nullopt,
-        tuning);
+        disk, settings, input, files->output(), [&gap] { gap.Call(); }, std::nullopt, tuning);
     gap.Call();
     converting_seconds += CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - cpu_start;
-    process_seconds += CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - process_start;
-    const auto run_end = Clock::now();
     peak = std::max(peak, PeakMemoryKiB());
-    const double run = std::chrono::duration<double>(run_end - run_start).count();
-    state.SetIterationTime(run);
-    run_seconds += run;
-    copy_seconds += std::chrono::duration<double>(run_start - copy_start).count();
+  };
+  for (auto _ : state) {
+    std::filesystem::remove(files->copy());
+    std::filesystem::remove(files->output());
+    Timed copied, converted;
+    if (ratios.size() % 2 == 0) {
+      copied = Time(copy);
+      converted = Time(run);
+    } else {
+      converted = Time(run);
+      copied = Time(copy);
+    }
+    state.SetIterationTime(converted.seconds);
+    ratios.push_back(converted.seconds / copied.seconds);
+    cpu_ratios.push_back(converted.cpu_seconds / copied.cpu_seconds);
+    copy_ms.push_back(copied.seconds * 1000);
+    run_cpu_ms.push_back(converted.cpu_seconds * 1000);
   }
-  std::filesystem::remove(copy);
+  std::filesystem::remove(files->copy());
+  std::filesystem::remove(files->output());
   ReportBytesAndMemory(state, files->size(), peak);
-  state.counters["copy_ms"] = copy_seconds * 1000 / static_cast<double>(state.iterations());
-  state.counters["ratio_to_copy"] = run_seconds / copy_seconds;
+  state.counters["copy_ms"] = Median(copy_ms);
+  state.counters["ratio_to_copy"] = Median(ratios);
+  state.counters["max_ratio"] = *std::max_element(ratios.begin(), ratios.end());
   // The run's own thread, which converts and writes out the pieces that the
-  // pool converts; reading and writing go on beside. Then all threads.
+  // pool converts; then all threads, and that to the copy's CPU time.
   state.counters["converting_cpu_ms"] =
       converting_seconds * 1000 / static_cast<double>(state.iterations());
-  state.counters["all_threads_cpu_ms"] =
-      process_seconds * 1000 / static_cast<double>(state.iterations());
+  state.counters["all_threads_cpu_ms"] = Median(run_cpu_ms);
+  state.counters["cpu_ratio_to_copy"] = Median(cpu_ratios);
   // The longest time in which the exit key would not have been noticed.
   state.counters["longest_gap_ms"] = gap.longest_seconds() * 1000;
+}
+
+// What the exit key, once noticed, throws through the run.
+struct ExitKey {};
+
+// The exit key in the middle of a run: the time from its throw to the end
+// of the run's unwinding, when the program gives the terminal back. With
+// `over_old_copy` a whole run over an earlier copy of the same size
+// instead, and the time from its last chance for the key to its end (the
+// sync, and the rename that frees the old copy).
+void BM_ExitDelay(benchmark::State& state, BenchFiles* files, FileKind kind, bool over_old_copy) {
+  const std::string& input = files->Input(kind);
+  const conversion::RunSettings settings{conversion::Mode::kInsertCommas, true};
+  std::int64_t calls = 0;
+  conversion::RunConversion(disk, settings, input, files->output(), [&calls] { ++calls; });
+  std::vector<double> delays;
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::filesystem::remove(files->output());
+    if (over_old_copy) PlainCopy(input, files->output(), true);
+    state.ResumeTiming();
+    std::int64_t call = 0;
+    Clock::time_point last;
+    try {
+      conversion::RunConversion(disk, settings, input, files->output(), [&] {
+        last = Clock::now();
+        if (!over_old_copy && ++call == std::max<std::int64_t>(calls / 2, 1)) throw ExitKey{};
+      });
+    } catch (const ExitKey&) {
+    }
+    delays.push_back(SecondsSince(last));
+    state.SetIterationTime(delays.back());
+  }
+  std::filesystem::remove(files->output());
+  state.counters["file_MiB"] = static_cast<double>(files->size()) / (1 << 20);
+  state.counters["delay_ms"] = Median(delays) * 1000;
+  state.counters["max_delay_ms"] = *std::max_element(delays.begin(), delays.end()) * 1000;
 }
 
 // The command path, `placefix -a FAMILY.ged` as a whole but for the process:
 // the run into a new copy, the renames and the directory syncs, beside
 // `cat f > g; sync g` in the same iteration. The file it converts is a
 // further name of the generated one, so that the renames leave that alone.
-void BM_CommandPath(benchmark::State& state, const BenchFiles* files,
+void BM_CommandPath(benchmark::State& state, BenchFiles* files, FileKind kind,
                     conversion::RunSettings settings) {
-  using Clock = std::chrono::steady_clock;
+  const std::string& generated = files->Input(kind);
   const testkit::ScopedTempDir directory;
   const std::string input = directory / "FAMILY.ged";
   const std::string copy = directory / "copy";
@@ -338,9 +290,9 @@ void BM_CommandPath(benchmark::State& state, const BenchFiles* files,
   for (auto _ : state) {
     for (const char* name : {"FAMILY.ged", "FAMILY.old", "copy"})
       std::filesystem::remove(directory / name);
-    std::filesystem::create_hard_link(files->input(), input);
+    std::filesystem::create_hard_link(generated, input);
     const auto copy_start = Clock::now();
-    PlainCopy(files->input(), copy, true);
+    PlainCopy(generated, copy, true);
     const auto run_start = Clock::now();
     ResetPeakMemory();
     if (batch::RunCommands(request, file_system, {null, output, errors}, stop) != 0)
@@ -379,7 +331,6 @@ void CopyAndRename(const std::string& directory, const std::string& file) {
 // CopyAndRename of each in the same iteration: the cost of each file beyond
 // its syncs and renames.
 void BM_CommandPathSmallFiles(benchmark::State& state) {
-  using Clock = std::chrono::steady_clock;
   constexpr int kFiles = 100;
   const testkit::ScopedTempDir commands, copies;
   dos::FileSystem file_system(disk, commands.path(), commands.path());
@@ -420,32 +371,38 @@ void BM_CommandPathSmallFiles(benchmark::State& state) {
 
 // Files with a long run of bytes that the reader drops or looks past: NUL
 // bytes inside a line, and NUL bytes behind a byte 26 that data follows.
+// Written when first asked for.
 class DroppedBytesFiles {
  public:
   static constexpr std::size_t kRun = std::size_t{64} << 20;
 
-  DroppedBytesFiles() {
-    const std::string nul_bytes(kRun, '\0');
-    testkit::WriteFile(path("inside"), "0 HEAD\r\n1 X" + nul_bytes + "Y\r\n0 TRLR\r\n");
-    testkit::WriteFile(path("behind"), "0 HEAD\r\n1 X\x1a" + nul_bytes + "Y\r\n0 TRLR\r\n");
+  std::string path(const std::string& name) {
+    if (!written_) {
+      const std::string nul_bytes(kRun, '\0');
+      testkit::WriteFile(dir_ / "inside.ged", "0 HEAD\r\n1 X" + nul_bytes + "Y\r\n0 TRLR\r\n");
+      testkit::WriteFile(dir_ / "behind.ged", "0 HEAD\r\n1 X\x1a" + nul_bytes + "Y\r\n0 TRLR\r\n");
+      written_ = true;
+    }
+    return dir_ / (name + ".ged");
   }
-  std::string path(const std::string& name) const { return dir_ / (name + ".ged"); }
   std::string output() const { return dir_ / "OUT.mod"; }
 
  private:
   testkit::ScopedTempDir dir_;
+  bool written_ = false;
 };
 
 // The run over one of those files, for the longest time in which the exit
 // key would not have been noticed.
-void BM_DroppedBytes(benchmark::State& state, const DroppedBytesFiles* files, std::string name) {
+void BM_DroppedBytes(benchmark::State& state, DroppedBytesFiles* files, std::string name,
+                     conversion::RunTuning tuning) {
+  const std::string input = files->path(name);
   LongestGap gap;
-  conversion::RunTuning tuning;
-  tuning.workers = workers;
   for (auto _ : state) {
     gap.Start();
-    conversion::RunConversion(disk, {conversion::Mode::kInsertCommas, true}, files->path(name),
-                              files->output(), [&gap] { gap.Call(); });
+    conversion::RunConversion(
+        disk, {conversion::Mode::kInsertCommas, true}, input, files->output(),
+        [&gap] { gap.Call(); }, std::nullopt, tuning);
     gap.Call();
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * DroppedBytesFiles::kRun));
@@ -454,18 +411,20 @@ void BM_DroppedBytes(benchmark::State& state, const DroppedBytesFiles* files, st
 
 // The line layer alone: every line read, and every line read and written
 // back unchanged.
-void BM_ReadLines(benchmark::State& state, const BenchFiles* files) {
+void BM_ReadLines(benchmark::State& state, BenchFiles* files, FileKind kind) {
+  const std::string& path = files->Input(kind);
   for (auto _ : state) {
-    io::InputFile input(disk, files->input());
+    io::InputFile input(disk, path);
     while (!input.AtEnd()) benchmark::DoNotOptimize(input.ReadLineView());
     input.Close();
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * files->size()));
 }
 
-void BM_CopyLines(benchmark::State& state, const BenchFiles* files) {
+void BM_CopyLines(benchmark::State& state, BenchFiles* files, FileKind kind) {
+  const std::string& path = files->Input(kind);
   for (auto _ : state) {
-    io::InputFile input(disk, files->input());
+    io::InputFile input(disk, path);
     io::OutputFile output(disk, files->output());
     while (!input.AtEnd()) output.WriteLine(input.ReadLineView());
     input.Close();
@@ -475,8 +434,8 @@ void BM_CopyLines(benchmark::State& state, const BenchFiles* files) {
 }
 
 // The line conversion alone, on the first lines of the file held in memory.
-void BM_ConvertLine(benchmark::State& state, const BenchFiles* files) {
-  io::InputFile input(disk, files->input());
+void BM_ConvertLine(benchmark::State& state, BenchFiles* files, FileKind kind) {
+  io::InputFile input(disk, files->Input(kind));
   std::vector<std::string> lines;
   std::uint64_t bytes = 0;
   while (!input.AtEnd() && lines.size() < 100000) {
@@ -509,86 +468,190 @@ std::string SettingsName(const conversion::RunSettings& settings) {
          "/split:" + (settings.split ? "Y" : "N");
 }
 
-}  // namespace
+// "family/crlf/400MiB" and the like.
+std::string KindName(const FileKind& kind) {
+  return std::string(bench::ShapeName(kind.shape)) + "/" +
+         std::string(bench::LineEndsName(kind.line_ends)) + "/" + std::to_string(kind.size >> 20) +
+         "MiB";
+}
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  std::vector<char*> unknown;
+// What the command line asks for.
+struct Options {
+  std::vector<std::uint64_t> sizes_mib = {1, 40, 400};
+  FileKind family;  // the file of the cases other than ProgramPath
+  // The threads beside the run's own where a case takes the default: by
+  // default as many as the program takes on this machine.
+  std::optional<std::size_t> workers;
+  std::optional<std::string> write_file;
+};
+
+std::vector<std::uint64_t> ParseSizes(const char* list) {
+  std::vector<std::uint64_t> sizes;
+  for (char* end = nullptr;; list = end + 1) {
+    sizes.push_back(std::strtoull(list, &end, 10));
+    if (*end != ',') break;
+  }
+  return sizes;
+}
+
+// Reads the program's own arguments; false, with a message, on any other.
+bool ParseOptions(int argc, char** argv, Options& options) {
   for (int i = 1; i < argc; ++i) {
     const std::string_view argument = argv[i];
-    if (argument.starts_with("--family_mib=")) {
-      family_file_size = std::strtoull(argv[i] + 13, nullptr, 10) << 20;
+    const auto value = [&](std::string_view name) {
+      return argument.starts_with(name) ? argument.substr(name.size()) : std::string_view();
+    };
+    if (argument.starts_with("--sizes_mib=")) {
+      options.sizes_mib = ParseSizes(argv[i] + 12);
     } else if (argument.starts_with("--workers=")) {
-      workers = std::strtoull(argv[i] + 10, nullptr, 10);
+      options.workers = std::strtoull(argv[i] + 10, nullptr, 10);
+    } else if (argument.starts_with("--family_mib=")) {
+      options.family.size = std::strtoull(argv[i] + 13, nullptr, 10) << 20;
     } else if (argument.starts_with("--write_family_file=")) {
-      GenerateFamilyFile(argv[i] + 20);
-      return 0;
-    } else {
-      unknown.push_back(argv[i]);
+      options.write_file = std::string(value("--write_family_file="));
+    } else if (!(argument.starts_with("--file_shape=") &&
+                 bench::ParseShape(value("--file_shape="), options.family.shape)) &&
+               !(argument.starts_with("--file_ends=") &&
+                 bench::ParseLineEnds(value("--file_ends="), options.family.line_ends))) {
+      std::fprintf(stderr, "unknown argument: %s\n", argv[i]);
+      return false;
     }
   }
-  if (!unknown.empty()) {
-    std::fprintf(stderr, "unknown argument: %s\n", unknown.front());
-    return 1;
+  return true;
+}
+
+// Pairs enough for a median that holds: at least five, more where a pair
+// takes only milliseconds.
+std::int64_t PairsFor(std::uint64_t size_mib) {
+  return size_mib <= 1 ? 41 : size_mib <= 40 ? 11 : 5;
+}
+
+// "workers:default", or "workers:N" when --workers gives N.
+std::string WorkersName(const std::optional<std::size_t>& workers) {
+  return "workers:" + (workers ? std::to_string(*workers) : std::string("default"));
+}
+
+// ProgramPath/KIND/SETTINGS/workers:default (or --workers) and
+// .../workers:1 for every setting.
+void RegisterProgramPaths(BenchFiles* files, const FileKind& kind, const Options& options) {
+  for (const conversion::RunSettings settings : kAllSettings) {
+    for (const bool one_worker : {false, true}) {
+      if (one_worker && options.workers == 1) continue;
+      conversion::RunTuning tuning;
+      tuning.workers = one_worker ? 1 : options.workers;
+      const std::string name = "ProgramPath/" + KindName(kind) + "/" + SettingsName(settings) +
+                               "/" + WorkersName(tuning.workers);
+      benchmark::RegisterBenchmark(name.c_str(), BM_ProgramPath, files, kind, settings, tuning)
+          ->Unit(benchmark::kMillisecond)
+          ->UseManualTime()
+          ->Iterations(PairsFor(kind.size >> 20));
+    }
   }
-  const BenchFiles files;
+}
+
+// Every size with every line end, then the other shapes at 400 MiB.
+void RegisterShapesAndSizes(BenchFiles* files, const Options& options) {
+  for (const std::uint64_t size_mib : options.sizes_mib) {
+    for (const bench::LineEnds ends :
+         {bench::LineEnds::kCrLf, bench::LineEnds::kLf, bench::LineEnds::kCr}) {
+      RegisterProgramPaths(files, {bench::Shape::kFamily, ends, size_mib << 20}, options);
+    }
+  }
+  for (const bench::Shape shape : {bench::Shape::kNulBytes, bench::Shape::kLongLines}) {
+    RegisterProgramPaths(files, {shape, bench::LineEnds::kCrLf, std::uint64_t{400} << 20}, options);
+  }
+}
+
+void RegisterExitDelays(BenchFiles* files, const FileKind& kind) {
+  for (const bool over_old_copy : {false, true}) {
+    const std::string name = "ExitDelay/" + KindName(kind) +
+                             (over_old_copy ? "/at_end_over_old_copy" : "/in_the_middle");
+    benchmark::RegisterBenchmark(name.c_str(), BM_ExitDelay, files, kind, over_old_copy)
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->Iterations(5);
+  }
+}
+
+void RegisterCasesOfOneFile(BenchFiles* files, const FileKind& kind, const Options& options) {
   // The run syncs its output to disk before it returns; so does the copy it
   // is measured against. The copy without the sync shows the rest.
-  benchmark::RegisterBenchmark("PlainCopy", BM_PlainCopy, &files, true)
+  benchmark::RegisterBenchmark("PlainCopy", BM_PlainCopy, files, kind, true)
       ->Unit(benchmark::kMillisecond)
       ->UseRealTime();
-  benchmark::RegisterBenchmark("PlainCopyWithoutSync", BM_PlainCopy, &files, false)
+  benchmark::RegisterBenchmark("PlainCopyWithoutSync", BM_PlainCopy, files, kind, false)
       ->Unit(benchmark::kMillisecond)
       ->UseRealTime();
+  conversion::RunTuning tuning;
+  tuning.workers = options.workers;
   for (const conversion::RunSettings settings : kAllSettings) {
     for (const bool counting : {true, false}) {
       const std::string name =
           "RunConversion/" + SettingsName(settings) + "/counting:" + (counting ? "1" : "0");
-      benchmark::RegisterBenchmark(name.c_str(), BM_RunConversion, &files, settings, counting, true)
+      benchmark::RegisterBenchmark(name.c_str(), BM_RunConversion, files, kind, settings, tuning,
+                                   counting, true)
           ->Unit(benchmark::kMillisecond)
           ->UseRealTime();
     }
     // The counting without the check of places that do not fit PAF.
     benchmark::RegisterBenchmark(
         ("RunConversion/" + SettingsName(settings) + "/counting:1/fit:0").c_str(), BM_RunConversion,
-        &files, settings, true, false)
+        files, kind, settings, tuning, true, false)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
   }
+  // The program's path without the check of places that do not fit PAF.
   for (const conversion::RunSettings settings : kAllSettings) {
-    // The program's path, and the same without the check of places that do
-    // not fit PAF.
-    for (const bool fit_check : {true, false}) {
-      const std::string name =
-          "ProgramPath/" + SettingsName(settings) + (fit_check ? "" : "/fit:0");
-      benchmark::RegisterBenchmark(name.c_str(), BM_ProgramPath, &files, settings, fit_check)
-          ->Unit(benchmark::kMillisecond)
-          ->UseManualTime();
-    }
+    conversion::RunTuning unchecked = tuning;
+    unchecked.fit_check = false;
+    const std::string name = "ProgramPath/" + KindName(kind) + "/" + SettingsName(settings) + "/" +
+                             WorkersName(options.workers) + "/fit:0";
+    benchmark::RegisterBenchmark(name.c_str(), BM_ProgramPath, files, kind, settings, unchecked)
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->Iterations(PairsFor(kind.size >> 20));
   }
   for (const conversion::RunSettings settings : kAllSettings) {
     const std::string name = "CommandPath/" + SettingsName(settings);
-    benchmark::RegisterBenchmark(name.c_str(), BM_CommandPath, &files, settings)
+    benchmark::RegisterBenchmark(name.c_str(), BM_CommandPath, files, kind, settings)
         ->Unit(benchmark::kMillisecond)
         ->UseManualTime();
   }
   benchmark::RegisterBenchmark("CommandPath/small_files", BM_CommandPathSmallFiles)
       ->Unit(benchmark::kMillisecond)
       ->UseManualTime();
-  const DroppedBytesFiles dropped;
+  RegisterExitDelays(files, kind);
+  benchmark::RegisterBenchmark("ReadLines", BM_ReadLines, files, kind)
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime();
+  benchmark::RegisterBenchmark("CopyLines", BM_CopyLines, files, kind)
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime();
+  benchmark::RegisterBenchmark("ConvertLine/mode:A/split:Y", BM_ConvertLine, files, kind);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  Options options;
+  if (!ParseOptions(argc, argv, options)) return 1;
+  if (options.write_file) {
+    bench::WriteBenchFile(*options.write_file, options.family);
+    return 0;
+  }
+  BenchFiles files;
+  RegisterCasesOfOneFile(&files, options.family, options);
+  DroppedBytesFiles dropped;
+  conversion::RunTuning tuning;
+  tuning.workers = options.workers;
   for (const char* name : {"inside", "behind"}) {
     benchmark::RegisterBenchmark((std::string("DroppedBytes/") + name).c_str(), BM_DroppedBytes,
-                                 &dropped, std::string(name))
+                                 &dropped, std::string(name), tuning)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
   }
-  benchmark::RegisterBenchmark("ReadLines", BM_ReadLines, &files)
-      ->Unit(benchmark::kMillisecond)
-      ->UseRealTime();
-  benchmark::RegisterBenchmark("CopyLines", BM_CopyLines, &files)
-      ->Unit(benchmark::kMillisecond)
-      ->UseRealTime();
-  benchmark::RegisterBenchmark("ConvertLine/mode:A/split:Y", BM_ConvertLine, &files);
+  RegisterShapesAndSizes(&files, options);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   return 0;

@@ -99,6 +99,7 @@ class LineConverter {
 
   // One line read by the line reader, not the last.
   void ConvertReadLine(std::string_view line) {
+    ++lines_read_one_by_one_;
     const std::int64_t number = summary_.NextLine();
     const transforms::LineKind kind = transforms::ClassifyLine(line);
     if (kind == transforms::LineKind::kOther) {
@@ -183,12 +184,14 @@ class LineConverter {
     }
   }
 
-  // Where pieces begin in `unread`, about piece_size_ bytes apart, and
-  // where the last one ends, near the end.
+  // Where pieces begin in `unread`, about piece_size_ bytes apart behind
+  // the first stretch, and where the last one ends, near the end.
   void FindPieceStarts(std::span<const char> unread) {
     const char* const end = unread.data() + unread.size();
     starts_.clear();
-    for (const char* at = unread.data() + std::min(piece_size_, unread.size()); at < end;) {
+    const std::size_t first_stretch =
+        short_first_stretch_ ? piece_size_ / kShortFirstStretchShare : piece_size_;
+    for (const char* at = unread.data() + std::min(first_stretch, unread.size()); at < end;) {
       const char* start = rewriting::PieceStart(at, end, line_end_);
       if (start == nullptr) break;
       starts_.push_back(start);
@@ -229,11 +232,22 @@ class LineConverter {
   void DropPieces() {
     if (pieces_written_ < pieces_cut_) pool_->Drain();
     pieces_cut_ = pieces_written_ = 0;
+    short_first_stretch_ = lines_read_one_by_one_ > kManyLinesOneByOne;
+    lines_read_one_by_one_ = 0;
     cut_ = false;
   }
 
   // The last piece of a block ends within this many bytes of its end.
   static constexpr std::size_t kTail = 4096;
+  // The first stretch of a block, which this thread converts while the
+  // pool begins, is a piece's worth; but a quarter of that when the block
+  // before had more than kManyLinesOneByOne lines read one by one, mostly
+  // in that stretch (NUL bytes in many lines), where it made this thread the
+  // slowest. Measured on 400 MiB: with a NUL byte in every second line a
+  // quarter took 0.81 of the time; the file without them took 1.13 times as
+  // long with a quarter.
+  static constexpr std::size_t kShortFirstStretchShare = 4;
+  static constexpr std::int64_t kManyLinesOneByOne = 64;
 
   const RunSettings& settings_;
   io::InputFile& input_;
@@ -245,7 +259,9 @@ class LineConverter {
   rewriting::InPlaceRewriter<Summary> rewriter_;
   std::string working_;  // a line being converted, or the head of one
   const std::size_t piece_size_;
-  bool cut_ = false;  // the block read last is cut into pieces
+  bool cut_ = false;                        // the block read last is cut into pieces
+  std::int64_t lines_read_one_by_one_ = 0;  // since the block was taken in
+  bool short_first_stretch_ = false;
   std::vector<const char*> starts_;
   std::vector<std::unique_ptr<Piece>> pieces_;
   std::size_t pieces_cut_ = 0;

@@ -700,6 +700,7 @@ TEST(ConversionRunTest, AFailedCallOfAnyKindNamesWhatFailedAndLosesNothing) {
       {DiskCall::kClose, 2, EIO, "", "", true},  // the copy's, after its sync: nothing to add
       {DiskCall::kLinkOpenFileIn, 1, EIO, "Device I/O error", "renaming the new file to IN.mod",
        false},
+      {DiskCall::kOpenIn, 2, EACCES, "", "", true},  // the earlier copy is not held: freed at once
       {DiskCall::kRenameIn, 1, ENOSPC, "Disk full", "renaming the new file to IN.mod", false},
       {DiskCall::kSync, 2, EIO, "Device I/O error", "syncing the directory dir", true},
       {DiskCall::kStatusOf, 2, EIO, "Device I/O error", "reading IN.ged", false},
@@ -808,14 +809,18 @@ std::vector<std::string> EdgeInputs() {
       Lines({"0 HEAD", place, date}, "\n") + Lines({place, date}, "\r") + Lines({place, date}),
       Lines({"0 HEAD", place}, "\r") + "\n" + place + "\r\r\n" + date,
       "0 HEAD\r" + "\0\0\n"s + place + "\r\0\n" + date + "\r\n\0" + place + "\r\n",
-      Lines({"0 HEAD", "2 PL\0AC x", place, "2 DATE \x1a pre 1850", place + "\x1a\x1a"}),
-      Lines({"0 HEAD", place, date}) + "\x1a\r\n\x1a\0",
+      Lines({"0 HEAD", "2 PL\0AC x"s, place, "2 DATE \x1a pre 1850", place + "\x1a\x1a"}),
+      Lines({"0 HEAD", place, date}) + "\x1a\r\n\x1a\0"s,
       Lines({"0 HEAD", place}) + "\x1a" + date + "\r\n",
       Lines({"0 HEAD", longest, date, longest + "y", date}),
       Lines({"0 HEAD", date, longest}),
       Lines({"0 HEAD", std::string(40000, 'z'), place}),
       Lines({"0 HEAD", "", "2 PLAC", "2 PLAC ", "2 PLAC ,", "2 PLAC    ", "2 DATE", place, ""}),
-      Lines({"0 HEAD", place, place, place, date, date, date, place}) + "\0\0\0",
+      Lines({"0 HEAD", place, place, place, date, date, date, place}) + "\0\0\0"s,
+      // NUL bytes in most lines, which pieces convert without them.
+      Lines({"0 HEAD", "2 PL\0AC Frampton on\0 Severn"s, "\0\0"s + place, place + "\0"s, date,
+             "2 DATE PRE\0-1800"s, place, "\0"s + date, place}),
+      "0 HEAD\r" + place + "\r\0\n"s + date + "\r" + place + "\0\r"s + date + "\r" + place + "\r",
   };
 }
 

@@ -56,6 +56,7 @@ class Piece {
         job_([this] { Convert(); }) {
     bytes_.reserve(size + io::kLongestText);
     insertions_.reserve(size / 16);
+    dropped_.reserve(size / 16);
   }
   Piece(const Piece&) = delete;
   Piece& operator=(const Piece&) = delete;
@@ -68,8 +69,9 @@ class Piece {
   }
   WorkPool::Job& job() { return job_; }
   const char* from() const { return from_; }
-  // Once done: where its ordinary lines end, which are converted.
-  const char* taken_end() const { return from_ + taken_; }
+  // Once done: where its ordinary lines end in the input, which are
+  // converted.
+  const char* taken_end() const { return from_ + taken_input_; }
 
   // Once done: writes the converted lines into `output`, adds what they
   // changed to `summary`.
@@ -85,7 +87,7 @@ class Piece {
     summary_.set_lines(lines_);
     summary.Merge(summary_);
   }
-  std::size_t taken_bytes() const { return taken_; }
+  std::size_t taken_bytes() const { return taken_input_; }
   std::int64_t lines() const { return lines_; }
 
  private:
@@ -93,10 +95,43 @@ class Piece {
     std::size_t at;      // where the commas go in bytes_
     std::size_t commas;  // how many
   };
+  // NUL bytes of the input left out of the copy.
+  struct Dropped {
+    std::size_t at;     // where they stood in bytes_: before the byte there
+    std::size_t count;  // how many in a row
+  };
+
+  // Copies the bytes without their NUL bytes, which are dropped wherever
+  // they stand (io/line_rule.h): a line end with NUL bytes inside it is then
+  // the line end the reader finds, and the byte behind a line the one the
+  // rule looks at to tell whether the next line begins there.
+  void CopyWithoutNulBytes() {
+    bytes_.clear();
+    dropped_.clear();
+    for (const char* at = from_; at < to_;) {
+      const void* found = std::memchr(at, '\0', static_cast<std::size_t>(to_ - at));
+      const char* nul = found == nullptr ? to_ : static_cast<const char*>(found);
+      bytes_.insert(bytes_.end(), at, nul);
+      at = nul;
+      while (at < to_ && io::IsDropped(*at)) ++at;
+      if (at != nul) dropped_.push_back({bytes_.size(), static_cast<std::size_t>(at - nul)});
+    }
+  }
+
+  // Where the first `size` bytes of the copy end in the input: behind the
+  // NUL bytes that came before the byte at `size`.
+  std::size_t InputSize(std::size_t size) const {
+    std::size_t input = size;
+    for (const Dropped& dropped : dropped_) {
+      if (dropped.at > size) break;
+      input += dropped.count;
+    }
+    return input;
+  }
 
   // Copies the bytes and converts them there, in a thread of the pool.
   void Convert() {
-    bytes_.assign(from_, to_);
+    CopyWithoutNulBytes();
     insertions_.clear();
     summary_ = Summary{};
     char* const data = bytes_.data();
@@ -117,6 +152,7 @@ class Piece {
     io::TakeLinesOneByOne(data, next, size, size, true, line_end_, io::kLongestText, lines,
                           find_special, visit);
     taken_ = next;
+    taken_input_ = InputSize(next);
     lines_ = lines;
   }
 
@@ -126,9 +162,11 @@ class Piece {
   const char* to_ = nullptr;
   std::vector<char> bytes_;
   std::vector<Insertion> insertions_;
+  std::vector<Dropped> dropped_;
   Summary summary_;
   InPlaceRewriter<Summary> rewriter_;  // notes into summary_
-  std::size_t taken_ = 0;
+  std::size_t taken_ = 0;              // bytes of the copy
+  std::size_t taken_input_ = 0;        // the same bytes in the input, NUL bytes included
   std::int64_t lines_ = 0;
   WorkPool::Job job_;
 };

@@ -3,12 +3,15 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <string>
 #include <string_view>
+
+#include "io/threads.h"
 
 namespace io {
 namespace {
@@ -200,5 +203,57 @@ Result<std::string> PosixDisk::MakeTemporaryDirectory(const std::string& pattern
 }
 
 int PosixDisk::RemoveDirectory(const std::string& path) { return ErrorOf(::rmdir(path.c_str())); }
+
+PosixDisk::~PosixDisk() {
+  std::thread closer;
+  {
+    const base::MutexLock lock(mutex_);
+    stop_ = true;
+    closer.swap(closer_);
+  }
+  changed_.NotifyAll();
+  if (closer.joinable()) closer.join();
+}
+
+// A file whose data takes less room than this is freed in a few
+// milliseconds at most, and closed at once: a thread of its own would cost
+// more, and a process with no threads to spare stays so.
+constexpr blkcnt_t kSmallFileBlocks = (std::int64_t{16} << 20) / 512;
+
+void PosixDisk::CloseInBackground(int fd) {
+  struct stat status;
+  if (::fstat(fd, &status) != 0 || status.st_blocks < kSmallFileBlocks) {
+    (void)Close(fd);
+    return;
+  }
+  {
+    const base::MutexLock lock(mutex_);
+    try {
+      if (!closer_.joinable()) closer_ = ThreadWithoutSignals([this] { CloseQueued(); });
+      to_close_.push_back(fd);
+      fd = -1;
+    } catch (...) {
+      // No thread or no room: the close is waited for.
+    }
+  }
+  changed_.NotifyAll();
+  if (fd >= 0) (void)Close(fd);
+}
+
+// Closes what is queued, in order, until the disk is destroyed and nothing
+// is left.
+void PosixDisk::CloseQueued() {
+  for (;;) {
+    int fd;
+    {
+      const base::MutexLock lock(mutex_);
+      while (!stop_ && to_close_.empty()) changed_.Wait(mutex_);
+      if (to_close_.empty()) return;
+      fd = to_close_.front();
+      to_close_.pop_front();
+    }
+    (void)Close(fd);
+  }
+}
 
 }  // namespace io

@@ -12,8 +12,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include "base/mutex.h"
 
 namespace io {
 
@@ -47,6 +51,12 @@ class Disk {
   // Waits until the file, data and metadata, is on disk (fsync).
   virtual int Sync(int fd) = 0;
   virtual int Close(int fd) = 0;
+  // Closes `fd`, whose file nothing more is to be written to or read from,
+  // without waiting: the last close of a file that has lost its name frees
+  // its data, tens of milliseconds for every hundred MB. A disk may do it
+  // in the background, before it is destroyed; by default it closes at once.
+  // Whatever fails is ignored.
+  virtual void CloseInBackground(int fd) { (void)Close(fd); }
   // Takes O_NONBLOCK off the open file.
   virtual int MakeBlocking(int fd) = 0;
   // Takes or lets go of an advisory lock (flock(2)'s `operation`).
@@ -104,6 +114,12 @@ class Disk {
 // The real file system.
 class PosixDisk final : public Disk {
  public:
+  PosixDisk() = default;
+  // Waits for the closes it was given to do in the background.
+  ~PosixDisk() override;
+  PosixDisk(const PosixDisk&) = delete;
+  PosixDisk& operator=(const PosixDisk&) = delete;
+
   Result<int> Open(const std::string& path, int flags, mode_t mode) override;
   Result<std::size_t> Read(int fd, char* into, std::size_t size) override;
   Result<std::size_t> ReadAt(int fd, char* into, std::size_t size, std::uint64_t offset) override;
@@ -137,6 +153,18 @@ class PosixDisk final : public Disk {
   Result<std::vector<std::string>> ListDirectory(const std::string& path) override;
   Result<std::string> MakeTemporaryDirectory(const std::string& pattern) override;
   int RemoveDirectory(const std::string& path) override;
+  // In a thread of its own, started on the first call, for a file that
+  // takes 16 MiB or more on disk; a smaller one at once.
+  void CloseInBackground(int fd) override;
+
+ private:
+  void CloseQueued();
+
+  base::Mutex mutex_;
+  base::CondVar changed_;
+  std::deque<int> to_close_ GUARDED_BY(mutex_);
+  bool stop_ GUARDED_BY(mutex_) = false;
+  std::thread closer_ GUARDED_BY(mutex_);
 };
 
 }  // namespace io
