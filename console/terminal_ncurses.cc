@@ -391,12 +391,13 @@ void NcursesTerminal::ReadInput(std::chrono::milliseconds wait, std::vector<Inpu
   if (StopStatus() == 0) {
     std::vector<InputEvent> decoded;
     wtimeout(stdscr, FirstWait(wait));
-    wint_t value = 0;
-    for (int kind; (kind = wget_wch(stdscr, &value)) != ERR;) {
-      if (kind == KEY_CODE_YES && value == static_cast<wint_t>(KEY_RESIZE)) {
+    // Bytes one by one rather than ncurses' characters: get_wch drops an
+    // undecodable byte together with the input after it.
+    for (int value; (value = wgetch(stdscr)) != ERR;) {
+      if (value == KEY_RESIZE) {
         HandleResize();
       } else {
-        decoder_.Feed(kind == KEY_CODE_YES, value, std::chrono::steady_clock::now(), decoded);
+        Decode(value, decoded);
         Deliver(decoded, events);
       }
       wtimeout(stdscr, 0);
@@ -407,6 +408,21 @@ void NcursesTerminal::ReadInput(std::chrono::milliseconds wait, std::vector<Inpu
   }
   if (const int status = StopStatus(); status != 0) {
     events.push_back(InputEvent::Stop(status));
+  }
+}
+
+// A key code goes to the key decoder as it is, a byte once it completes a
+// character.
+void NcursesTerminal::Decode(int value, std::vector<InputEvent>& decoded) {
+  const auto now = std::chrono::steady_clock::now();
+  if (value >= KEY_MIN) {
+    decoder_.Feed(true, static_cast<wint_t>(value), now, decoded);
+    return;
+  }
+  characters_.clear();
+  typed_.Feed(static_cast<unsigned char>(value), characters_);
+  for (const wchar_t character : characters_) {
+    decoder_.Feed(false, static_cast<wint_t>(character), now, decoded);
   }
 }
 

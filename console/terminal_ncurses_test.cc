@@ -317,6 +317,9 @@ TEST_F(NcursesTerminalTest, DecodesTypedBytes) {
   } cases[] = {
       {"letters in order", "yN", {InputEvent::Key("y"), InputEvent::Key("N")}},
       {"UTF-8", "\xc3\xbc", {InputEvent::Key("\xc3\xbc")}},
+      {"a byte UTF-8 cannot decode, and the bytes after it",
+       "j\xfc\xc3\xbc",
+       {InputEvent::Key("j"), InputEvent::Key("?"), InputEvent::Key("\xc3\xbc")}},
       {"Enter", "\r", {InputEvent::Key("\r")}},
       {"Backspace", "\x7f", {InputEvent::Key("\b")}},
       {"F10", "\x1b[21~", {InputEvent::ExitKey()}},
