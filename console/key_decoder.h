@@ -1,4 +1,4 @@
-// Turns what ncurses' get_wch delivers (a character or a key code) into the
+// Turns what the terminal delivers (a character or an ncurses key code) into the
 // program's InputEvents, apart from any terminal so that it can be tested with
 // plain values and times.
 #ifndef PLACEFIX_CONSOLE_KEY_DECODER_H_
@@ -44,7 +44,7 @@ class KeyDecoder {
   // together, but a slow connection may deliver them in pieces.
   static constexpr std::chrono::milliseconds kSequenceWindow{1000};
 
-  // Decodes one value of get_wch that arrived at `now`: a key code (KEY_F(1),
+  // Decodes one value that arrived at `now`: a key code (KEY_F(1),
   // KEY_UP, ...) when `is_key_code`, otherwise a character. Appends zero, one
   // or two events. KEY_RESIZE and unknown key codes give nothing.
   void Feed(bool is_key_code, wint_t value, TimePoint now, std::vector<InputEvent>& events);

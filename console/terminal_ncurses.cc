@@ -5,11 +5,13 @@
 #include <clocale>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <cwchar>
 #include <exception>
 #include <string_view>
 #include <utility>
 
+#include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -160,6 +162,32 @@ std::string TypeName(const char* type) {
   return name != nullptr ? name : "";
 }
 
+// The refusal of a terminal type that terminfo does not know, with what the
+// user can do about it.
+base::Outcome UnknownType(const std::string& name) {
+  if (name.empty()) {
+    return base::Outcome::Refused(
+        "PLACEFIX needs the terminal type in TERM, which is not set: set it to your terminal's "
+        "type, such as TERM=xterm-256color");
+  }
+  return base::Outcome::Refused("PLACEFIX cannot use the terminal type \"" + name +
+                                "\", which terminfo does not know: set TERM to a type it knows, "
+                                "or install ncurses-term");
+}
+
+// The user's character set, so that UTF-8 shows right; numbers and dates
+// keep the C conventions. A locale of plain ASCII (C or POSIX, as a fresh
+// system has, or one that is not installed) cannot decode a typed "ü":
+// ncurses would drop it and the keys after it, so C.UTF-8 takes its place
+// where the system has it.
+void ChooseCharacterSet() {
+  if (std::setlocale(LC_CTYPE, "") != nullptr &&
+      std::strcmp(nl_langinfo(CODESET), "ANSI_X3.4-1968") != 0) {
+    return;
+  }
+  std::setlocale(LC_CTYPE, "C.UTF-8");
+}
+
 // Whether the terminal just started moves the cursor to a row and column.
 bool CanPlaceCursor() {
   const char* cup = tigetstr("cup");
@@ -209,9 +237,7 @@ NcursesTerminal::Opening NcursesTerminal::OpenOn(int input_fd, int output_fd, co
 
 base::Outcome NcursesTerminal::StartCurses(Handles& handles, int input_fd, int output_fd,
                                            const char* type) {
-  // The user's character set, so that UTF-8 shows right; numbers and dates
-  // keep the C conventions.
-  std::setlocale(LC_CTYPE, "");
+  ChooseCharacterSet();
   handles.input = DuplicateStream(input_fd, "r");
   handles.output = DuplicateStream(output_fd, "w");
   if (handles.input == nullptr || handles.output == nullptr) {
@@ -223,12 +249,12 @@ base::Outcome NcursesTerminal::StartCurses(Handles& handles, int input_fd, int o
   const bool modes_known = tcgetattr(output_fd, &found_modes) == 0;
   // Our handlers first: ncurses then leaves SIGINT and SIGTERM to us.
   InstallStopHandlers(handles.previous_actions);
-  handles.screen = newterm(type, handles.output, handles.input);
+  const std::string name = TypeName(type);
+  if (!name.empty()) handles.screen = newterm(name.c_str(), handles.output, handles.input);
   if (handles.screen == nullptr) {
     RestoreStopHandlers(handles.previous_actions);
     CloseFiles(handles.input, handles.output);
-    return base::Outcome::Refused("PLACEFIX cannot use the terminal type \"" + TypeName(type) +
-                                  "\"");
+    return UnknownType(name);
   }
   if (!CanPlaceCursor()) {
     // A terminal such as "dumb" cannot show a screen at all. Nothing has
@@ -238,7 +264,7 @@ base::Outcome NcursesTerminal::StartCurses(Handles& handles, int input_fd, int o
     handles.screen = nullptr;
     RestoreStopHandlers(handles.previous_actions);
     CloseFiles(handles.input, handles.output);
-    return base::Outcome::Refused("PLACEFIX cannot use the terminal type \"" + TypeName(type) +
+    return base::Outcome::Refused("PLACEFIX cannot use the terminal type \"" + name +
                                   "\": it cannot place the cursor");
   }
   return base::Outcome::Done();
@@ -365,12 +391,13 @@ void NcursesTerminal::ReadInput(std::chrono::milliseconds wait, std::vector<Inpu
   if (StopStatus() == 0) {
     std::vector<InputEvent> decoded;
     wtimeout(stdscr, FirstWait(wait));
-    wint_t value = 0;
-    for (int kind; (kind = wget_wch(stdscr, &value)) != ERR;) {
-      if (kind == KEY_CODE_YES && value == static_cast<wint_t>(KEY_RESIZE)) {
+    // Bytes one by one rather than ncurses' characters: get_wch drops an
+    // undecodable byte together with the input after it.
+    for (int value; (value = wgetch(stdscr)) != ERR;) {
+      if (value == KEY_RESIZE) {
         HandleResize();
       } else {
-        decoder_.Feed(kind == KEY_CODE_YES, value, std::chrono::steady_clock::now(), decoded);
+        Decode(value, decoded);
         Deliver(decoded, events);
       }
       wtimeout(stdscr, 0);
@@ -381,6 +408,21 @@ void NcursesTerminal::ReadInput(std::chrono::milliseconds wait, std::vector<Inpu
   }
   if (const int status = StopStatus(); status != 0) {
     events.push_back(InputEvent::Stop(status));
+  }
+}
+
+// A key code goes to the key decoder as it is, a byte once it completes a
+// character.
+void NcursesTerminal::Decode(int value, std::vector<InputEvent>& decoded) {
+  const auto now = std::chrono::steady_clock::now();
+  if (value >= KEY_MIN) {
+    decoder_.Feed(true, static_cast<wint_t>(value), now, decoded);
+    return;
+  }
+  characters_.clear();
+  typed_.Feed(static_cast<unsigned char>(value), characters_);
+  for (const wchar_t character : characters_) {
+    decoder_.Feed(false, static_cast<wint_t>(character), now, decoded);
   }
 }
 

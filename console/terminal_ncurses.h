@@ -19,6 +19,7 @@
 #include "console/key_decoder.h"
 #include "console/screen.h"
 #include "console/terminal.h"
+#include "console/typed_characters.h"
 
 namespace console {
 
@@ -81,6 +82,7 @@ class NcursesTerminal : public Terminal {
 
   int FirstWait(std::chrono::milliseconds wait) const;
   int StopStatus() const;
+  void Decode(int value, std::vector<InputEvent>& decoded);
   void Deliver(std::vector<InputEvent>& decoded, std::vector<InputEvent>& events);
   void Draw(const Screen& screen);
   void DrawTooSmallNotice();
@@ -91,6 +93,8 @@ class NcursesTerminal : public Terminal {
   short ColourPair(short fg, short bg);
 
   std::unique_ptr<Handles> handles_;
+  TypedCharacters typed_;
+  std::vector<wchar_t> characters_;  // what the last byte completed
   KeyDecoder decoder_;
   std::optional<Screen> shown_;
   std::uint64_t shown_generation_ = 0;

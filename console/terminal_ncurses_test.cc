@@ -169,7 +169,11 @@ TEST_F(NcursesTerminalTest, RefusesAndLeavesTheTerminalUntouched) {
       {"input not a terminal", 80, 25, true, "xterm-256color",
        "PLACEFIX needs a terminal: standard input and output must not be redirected"},
       {"unknown type", 80, 25, false, "no-such-terminal",
-       "PLACEFIX cannot use the terminal type \"no-such-terminal\""},
+       "PLACEFIX cannot use the terminal type \"no-such-terminal\", which terminfo does not "
+       "know: set TERM to a type it knows, or install ncurses-term"},
+      {"no type", 80, 25, false, "",
+       "PLACEFIX needs the terminal type in TERM, which is not set: set it to your terminal's "
+       "type, such as TERM=xterm-256color"},
       {"no cursor addressing", 80, 25, false, "dumb",
        "PLACEFIX cannot use the terminal type \"dumb\": it cannot place the cursor"},
   };
@@ -313,6 +317,9 @@ TEST_F(NcursesTerminalTest, DecodesTypedBytes) {
   } cases[] = {
       {"letters in order", "yN", {InputEvent::Key("y"), InputEvent::Key("N")}},
       {"UTF-8", "\xc3\xbc", {InputEvent::Key("\xc3\xbc")}},
+      {"a byte UTF-8 cannot decode, and the bytes after it",
+       "j\xfc\xc3\xbc",
+       {InputEvent::Key("j"), InputEvent::Key("?"), InputEvent::Key("\xc3\xbc")}},
       {"Enter", "\r", {InputEvent::Key("\r")}},
       {"Backspace", "\x7f", {InputEvent::Key("\b")}},
       {"F10", "\x1b[21~", {InputEvent::ExitKey()}},

@@ -8,7 +8,7 @@ namespace dialogue {
 namespace {
 
 constexpr std::string_view kUsage =
-    R"(Usage: placefix [--help | --version]
+    R"(Usage: placefix [-h | --help | -V | --version]
        placefix -a | -d [--split] [--dry-run | --diff | --check] FILE...
        placefix -a | -d [--split] --output NEW FILE
        placefix -a | -d [--split] -
@@ -34,8 +34,8 @@ Options:
                     which patch applies to give the converted file
   -c, --check       write nothing; print each place that would still not fit
                     PAF's four levels of 16 characters (status 1 if any)
-      --help        print this text and exit
-      --version     print the name and version and exit
+  -h, --help        print this text and exit
+  -V, --version     print the name and version and exit
 A FILE of - alone converts standard input to standard output.
 
 Keys:
@@ -137,6 +137,10 @@ class CommandReader {
         if (k + 1 < letters.size()) return SetOutput(letters.substr(k + 1), false);
         return SetOutput(next, true);
       }
+      if (letters[k] == 'h' || letters[k] == 'V') {
+        problem_ = "-" + std::string(1, letters[k]) + " must stand alone";
+        return false;
+      }
       if (!SetFlag(LongName(letters[k]))) {
         problem_ = "unknown option '-" + std::string(1, letters[k]) + "'";
         return false;
@@ -235,8 +239,8 @@ CommandLineReply ReadCommandLine(const std::vector<std::string_view>& arguments,
     start.action = CommandLineAction::kStartProgram;
     return start;
   }
-  const bool help = arguments[0] == "--help";
-  if (help || arguments[0] == "--version") {
+  const bool help = arguments[0] == "--help" || arguments[0] == "-h";
+  if (help || arguments[0] == "--version" || arguments[0] == "-V") {
     if (arguments.size() > 1)
       return Refusal("unexpected argument '" + std::string(arguments[1]) + "'");
     if (help) return Printed(std::string(kUsage));

@@ -1,5 +1,5 @@
 // The command line of placefix: no arguments start the interactive program;
-// --help and --version only print; a mode and files run it as a command
+// --help (-h) and --version (-V) only print; a mode and files run it as a command
 // (batch::Request); anything else is refused with a line that points to
 // --help.
 #ifndef PLACEFIX_DIALOGUE_COMMAND_LINE_H_
@@ -32,7 +32,8 @@ struct CommandLineReply {
 };
 
 // The reply to `arguments`, the program name left out. `version` is what
-// --version shows after the name. --help and --version must stand alone.
+// --version shows after the name. --help and --version, or their short forms
+// -h and -V, must stand alone.
 // Options and files may come in any order; "--" ends the options, and
 // short options may be joined ("-as").
 CommandLineReply ReadCommandLine(const std::vector<std::string_view>& arguments,

@@ -6,8 +6,10 @@
 # that names the packages.
 set -euo pipefail
 program_packages=(cmake make g++ libncurses-dev)
+# file: CPack's Debian package step reads with it which files are programs,
+# for dpkg-shlibdeps.
 test_packages=(clang clang-format libclang-rt-dev libgtest-dev libbenchmark-dev tmux ncurses-term
-               groff-base dpkg-dev)
+               groff-base dpkg-dev file lintian)
 case "${1:-all}" in
   program) packages=("${program_packages[@]}") ;;
   all) packages=("${program_packages[@]}" "${test_packages[@]}") ;;
@@ -30,6 +32,13 @@ else
   exit 1
 fi
 echo "Installing the missing Debian packages${as_root:+ with sudo}: ${missing[*]}"
+# sudo's own refusal names neither the packages nor what an administrator
+# can do about it.
+if [ "${#as_root[@]}" -ne 0 ] && ! sudo -v; then
+  user="$(id -un)"
+  echo "sudo does not let $user install packages; an administrator can run: apt-get install ${missing[*]} (or adduser $user sudo, then log in again), then run this again." >&2
+  exit 1
+fi
 "${as_root[@]}" apt-get update
 "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive \
   apt-get install -y --no-install-recommends "${missing[@]}"

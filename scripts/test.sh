@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # Builds PLACEFIX and runs every test: the checks of format and includes,
 # the set-up script's checks, the unit and end-to-end tests of the release
-# build, the manual page rendered with warnings as errors, the program built
-# alone without the test libraries, the Debian package (where dpkg-deb is), a
-# short run of each fuzzer, the unit tests again under the address and
-# undefined behaviour sanitizers, a clang build whose thread-safety analysis
-# holds every guarded member to its mutex, and the tests of the rooms with
-# threads (the files, the DOS services, the conversion, the dialogue and the
-# test kit's disk) under the thread sanitizer. Every build of the tests
-# treats warnings in the project's code as errors.
+# build, the manual page rendered with warnings as errors and read at 80
+# columns, the program built alone without the test libraries, the Debian
+# package (where dpkg-deb is), a short run of each fuzzer, the unit tests
+# again under the address and undefined behaviour sanitizers, a clang build
+# whose thread-safety analysis holds every guarded member to its mutex, and
+# the tests of the rooms with threads (the files, the DOS services, the
+# conversion, the dialogue and the test kit's disk) under the thread
+# sanitizer. Every build of the tests treats warnings in the project's code
+# as errors. Its last line says that every step passed; any failure stops it
+# before.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 jobs="$(nproc)"
@@ -25,10 +27,22 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DPLACEFIX_WERROR=ON >/dev/null
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"
 
+# The words of the manual page as it reads $1 columns wide, each word
+# broken at a hyphen that ends a line joined again.
+manual_words() {
+  groff -man -Tutf8 -P-cbou -rLL="$1"n build/placefix.1 | tr -s ' \n' '\n\n' |
+    awk '/[-‐]$/ { held = held $0; next } { print held $0; held = "" }'
+}
+
 echo "== manual page"
 warnings="$(groff -ww -man -z build/placefix.1 2>&1)"
 if [ -n "$warnings" ]; then
   echo "$warnings" >&2
+  exit 1
+fi
+# A word hyphenated at 80 columns reads otherwise than on one long line.
+if ! diff <(manual_words 80) <(manual_words 250) >&2; then
+  echo "the manual page breaks the words above at 80 columns" >&2
   exit 1
 fi
 
@@ -65,3 +79,5 @@ for test_source in io/*_test.cc dos/*_test.cc conversion/*_test.cc dialogue/*_te
   testkit/*_test.cc; do
   echo "build-tsan/$(basename "$test_source" .cc)"
 done | TSAN_OPTIONS=halt_on_error=1 xargs -P "$jobs" -I{} sh -c '{} --gtest_brief=1 || exit 255'
+
+echo "scripts/test.sh: every step passed"

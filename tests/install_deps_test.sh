@@ -14,17 +14,22 @@ stand_in() {
   chmod +x "$work/bin/$1"
 }
 
-# A PATH with `id -u` printing $FAKE_UID, dpkg-query knowing only the
-# packages in $FAKE_INSTALLED, apt-get logging its arguments (and failing
-# when $FAKE_APT_FAILS is set), and sudo only when asked for.
+# A PATH with `id -u` printing $FAKE_UID (`id -un`: ann), dpkg-query knowing
+# only the packages in $FAKE_INSTALLED, apt-get logging its arguments (and
+# failing when $FAKE_APT_FAILS is set), and sudo only when asked for, refusing
+# like sudo when $FAKE_SUDO_REFUSES is set.
 make_path() {
   rm -rf "$work/bin" && mkdir "$work/bin"
   ln -s "$(command -v env)" "$work/bin/env"
-  stand_in id '[ "$1" = -u ] && echo "$FAKE_UID"'
+  stand_in id 'case "$1" in -u) echo "$FAKE_UID" ;; -un) echo ann ;; *) exit 1 ;; esac'
   stand_in dpkg-query 'for p in $FAKE_INSTALLED; do [ "$p" = "${!#}" ] && { printf installed; exit 0; }; done
 exit 1'
   stand_in apt-get 'echo "apt-get $* DEBIAN_FRONTEND=${DEBIAN_FRONTEND:-}" >>"$LOG"; [ -z "${FAKE_APT_FAILS:-}" ]'
-  if [ "$1" = with-sudo ]; then stand_in sudo 'echo sudo >>"$LOG"; exec "$@"'; fi
+  if [ "$1" = with-sudo ]; then
+    stand_in sudo 'echo sudo >>"$LOG"
+[ -z "${FAKE_SUDO_REFUSES:-}" ] || { echo "ann is not in the sudoers file." >&2; exit 1; }
+[ "$1" = -v ] || exec "$@"'
+  fi
 }
 
 # check <what> <expected> <actual>
@@ -44,13 +49,13 @@ run() {
   : >"$work/log"
   status=0
   env -i PATH="$work/bin" LOG="$work/log" FAKE_UID="$uid" FAKE_INSTALLED="$installed" \
-    FAKE_APT_FAILS="${FAKE_APT_FAILS:-}" "$BASH" "$root/scripts/install-deps.sh" "$@" \
+    FAKE_APT_FAILS="${FAKE_APT_FAILS:-}" FAKE_SUDO_REFUSES="${FAKE_SUDO_REFUSES:-}" "$BASH" "$root/scripts/install-deps.sh" "$@" \
     >"$work/out" 2>"$work/err" || status=$?
   out="$(cat "$work/out")" err="$(cat "$work/err")" log="$(cat "$work/log")"
 }
 
 program="cmake make g++ libncurses-dev"
-tests="clang clang-format libclang-rt-dev libgtest-dev libbenchmark-dev tmux ncurses-term groff-base dpkg-dev"
+tests="clang clang-format libclang-rt-dev libgtest-dev libbenchmark-dev tmux ncurses-term groff-base dpkg-dev file lintian"
 update="apt-get update DEBIAN_FRONTEND="
 install="apt-get install -y --no-install-recommends"
 
@@ -81,11 +86,20 @@ make_path with-sudo
 run 1000 "" program
 check "user with sudo: status" 0 "$status"
 check "user with sudo: apt-get through sudo" "sudo
+sudo
 $update
 sudo
 $install $program DEBIAN_FRONTEND=noninteractive" "$log"
 check "user with sudo: announcement" \
   "Installing the missing Debian packages with sudo: $program" "$out"
+
+FAKE_SUDO_REFUSES=1 run 1000 "" program
+check "user whom sudo refuses: status" 1 "$status"
+check "user whom sudo refuses: nothing installed" "sudo" "$log"
+check "user whom sudo refuses: sudo's refusal, then what an administrator can run" \
+  "ann is not in the sudoers file.
+sudo does not let ann install packages; an administrator can run: apt-get install $program (or adduser ann sudo, then log in again), then run this again." \
+  "$err"
 
 FAKE_APT_FAILS=1 run 0 "" program
 check "apt-get failing: status" 1 "$status"

@@ -1,6 +1,6 @@
 // End-to-end test of `cmake --install` into a fresh prefix: the program, its
-// manual page, the README, the samples and the completion for bash land
-// where they belong, and the installed program starts in a terminal.
+// compressed manual page, the README, the samples and the completion for bash
+// land where they belong, and the installed program starts in a terminal.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -34,7 +34,10 @@ TEST_F(PlacefixInTerminal, InstallsIntoAPrefixAndStartsFromThere) {
 
   const std::string program = prefix + "/bin/placefix";
   EXPECT_EQ(access(program.c_str(), X_OK), 0) << program;
-  const std::string manual = testkit::ReadFile(directory_ / "prefix/share/man/man1/placefix.1");
+  const ProgramRun unzipped = RunWithoutTerminal(
+      {"gzip", "-dc", prefix + "/share/man/man1/placefix.1.gz"}, directory_.path() + "/manual");
+  ASSERT_EQ(unzipped.status, 0) << unzipped.standard_error;
+  const std::string& manual = unzipped.standard_output;
   EXPECT_NE(manual.find("\n.TH PLACEFIX 1 "), std::string::npos) << manual;
   EXPECT_NE(manual.find("\"placefix " PLACEFIX_VERSION "\""), std::string::npos) << manual;
   EXPECT_EQ(manual.find('@'), std::string::npos) << "a placeholder left in the manual page";

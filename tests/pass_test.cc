@@ -481,6 +481,22 @@ TEST_F(PassInTerminal, ADirectoryPathOf200CharactersKeepsTheName) {
   ExpectTerminalGivenBack(session);
 }
 
+// In the C locale of a fresh system (no LANG, no LC_ALL) the UTF-8 that the
+// terminal sends is still read whole: the "ü" of a typed path and every key
+// after it arrive.
+TEST_F(PassInTerminal, APathTypedInTheCLocaleKeepsItsUtf8Characters) {
+  Write("jürgen/FAMILY.GED", Join(kOriginal, "\r\n"));
+  TmuxSession session(80, 25, directory_.path());
+  StartPass(session, "a", "n", "~/jürgen",
+            "HOME=$PWD; unset LC_ALL LC_CTYPE; LANG=C; export HOME LANG;");
+  ASSERT_TRUE(session.WaitForText(2, 10, "GEDCOM files found in path ~/jürgen/"))
+      << session.Picture();
+  ASSERT_TRUE(session.WaitForText(4, 1, " 1     FAMILY      ")) << session.Picture();
+  session.Press({"F10"});
+  ExpectStatus(session, 0);
+  ExpectTerminalGivenBack(session);
+}
+
 // Ends the program when a test that stops it fails half-way: continued and
 // asked to end, so that no stopped program is left behind.
 class StoppedProgramGuard {

@@ -163,6 +163,10 @@ TEST_F(PlacefixInTerminal, RefusesAnUnfitTerminalAndLeavesItAlone) {
        "PLACEFIX needs a terminal: standard input and output must not be redirected"},
       {80, 25, "", "TERM=dumb",
        "PLACEFIX cannot use the terminal type \"dumb\": it cannot place the cursor"},
+      {80, 25, "", "unset TERM;", "PLACEFIX needs the terminal type in TERM, which is not set"},
+      {80, 25, "", "TERM=no-such-terminal",
+       "PLACEFIX cannot use the terminal type \"no-such-terminal\", which terminfo does not "
+       "know: set TERM to a type it knows, or install ncurses-term"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message);
