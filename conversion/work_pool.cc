@@ -89,4 +89,9 @@ void WorkPool::Drain() {
   while (running_ != 0) changed_.Wait(mutex_);
 }
 
+std::size_t WorkPool::JobsNotBegun() {
+  const base::MutexLock lock(mutex_);
+  return waiting_.size();
+}
+
 }  // namespace conversion

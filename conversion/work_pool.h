@@ -66,6 +66,9 @@ class WorkPool {
   // Drops the jobs not begun and waits until those begun are done.
   void Drain() EXCLUDES(mutex_);
 
+  // The jobs started that no thread has begun yet.
+  std::size_t JobsNotBegun() EXCLUDES(mutex_);
+
  private:
   void DoJobs() EXCLUDES(mutex_);
   Job* TakeJob() EXCLUDES(mutex_);

@@ -98,8 +98,12 @@ TEST(WorkPoolTest, DrainAndTheEndDropJobsNotBegunAndWaitForTheOthers) {
     pool.Start(first.job);
     first.begun.WaitOpen();
     pool.Start(dropped);
-    // Let go from another thread, while the drain may already wait.
-    first_opener = std::thread([&first] { first.let_go.Open(); });
+    // The first job is let go only once the drain has dropped the one not
+    // begun, so the single thread cannot take it first.
+    first_opener = std::thread([&pool, &first] {
+      while (pool.JobsNotBegun() != 0) std::this_thread::yield();
+      first.let_go.Open();
+    });
     pool.Drain();
     EXPECT_EQ(first.done, 1);
     pool.Start(second.job);
