@@ -57,7 +57,8 @@ std::optional<io::FileIdentity> IdentityOf(io::Disk& disk, const std::string& pa
 }
 
 // How to run the conversion of the file at `path`: for a small file,
-// buffers of about its size and no threads for pieces, so that a batch of
+// buffers of about its size and no threads, neither for pieces nor to read
+// ahead and write behind, so that a batch of
 // small files costs little more than their syncs and renames (a run takes
 // and touches some MiB of buffers, and starts its threads, each time). The
 // same bytes come out.
@@ -72,6 +73,7 @@ conversion::RunTuning TuningFor(io::Disk& disk, const std::string& path) {
   tuning.read_size = std::min(tuning.read_size, size);
   tuning.write_size = std::min(tuning.write_size, size);
   tuning.workers = 0;
+  tuning.background_io = false;
   return tuning;
 }
 

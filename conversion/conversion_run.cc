@@ -309,12 +309,15 @@ RunResult RunConversion(io::Disk& disk, const RunSettings& settings, const std::
                         const std::optional<io::FileIdentity>& expected_input,
                         const RunTuning& tuning, io::ExistingName existing) {
   // A file put under the listed name since is not the file the user chose.
-  io::InputFile input(disk, input_path, tuning.read_size);
+  const io::Background background =
+      tuning.background_io ? io::Background::kThread : io::Background::kCallersThread;
+  io::InputFile input(disk, input_path, tuning.read_size, background);
   if (expected_input && input.identity() != *expected_input)
     throw base::Failure("File not found", "opening " + input_path);
   // The copy gets the input's permissions.
   const OutputOpener open_output = [&](const io::InputFile& opened) {
-    auto output = std::make_unique<io::OutputFile>(disk, output_path, tuning.write_size, existing);
+    auto output = std::make_unique<io::OutputFile>(disk, output_path, tuning.write_size, existing,
+                                                   background);
     output->set_permissions(opened.permissions());
     return output;
   };

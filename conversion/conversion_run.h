@@ -45,6 +45,9 @@ struct RunTuning {
   // own; none given: as many as the machine has to spare, at most three.
   std::optional<std::size_t> workers;
   std::size_t piece_size = std::size_t{256} << 10;  // bytes of a piece, about
+  // false: the input is read and the copy written on the run's own thread,
+  // not by threads that read ahead and write behind.
+  bool background_io = true;
 };
 
 // Rewrites one line that is not the file's last, by its kind: a place line

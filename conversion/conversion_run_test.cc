@@ -649,14 +649,16 @@ struct FaultyRun {
   std::string family = LargeFamily(300);
   std::string in = dir / "IN.ged";
   std::string out = dir / "IN.mod";
+  bool background_io = true;
 
-  FaultyRun() {
+  explicit FaultyRun(bool own_threads = true) : background_io(own_threads) {
     testkit::WriteFile(in, family);
     testkit::WriteFile(out, "earlier copy");
   }
   void Run() {
     RunTuning tuning;
     tuning.read_size = tuning.write_size = 4096;
+    tuning.background_io = background_io;
     RunConversion(
         faulty, kAddAndSplit, in, out, [] {}, std::nullopt, tuning);
   }
@@ -705,62 +707,70 @@ TEST(ConversionRunTest, AFailedCallOfAnyKindNamesWhatFailedAndLosesNothing) {
       {DiskCall::kSync, 2, EIO, "Device I/O error", "syncing the directory dir", true},
       {DiskCall::kStatusOf, 2, EIO, "Device I/O error", "reading IN.ged", false},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(testkit::NameOf(c.call)) + " " + std::to_string(c.nth) + " " +
-                 std::to_string(c.error_number));
-    FaultyRun run;
-    run.faulty.FailAt(c.call, c.nth, c.error_number);
-    std::string message, doing;
-    try {
-      run.Run();
-    } catch (const base::Failure& failure) {
-      message = failure.what();
-      doing = failure.doing();
+  for (const bool background_io : {true, false}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(testkit::NameOf(c.call)) + " " + std::to_string(c.nth) + " " +
+                   std::to_string(c.error_number) + (background_io ? "" : " on the run's thread"));
+      // Written on the run's own thread, the copy has one sync, data and
+      // metadata together, before it is linked in.
+      if (!background_io && c.call == DiskCall::kSyncData) continue;
+      FaultyRun run(background_io);
+      run.faulty.FailAt(c.call, c.nth, c.error_number);
+      std::string message, doing;
+      try {
+        run.Run();
+      } catch (const base::Failure& failure) {
+        message = failure.what();
+        doing = failure.doing();
+      }
+      EXPECT_EQ(message, c.message);
+      std::string want_doing = c.doing;
+      for (const auto& [name, path] : {std::pair{"IN.ged", run.in}, std::pair{"IN.mod", run.out},
+                                       std::pair{"dir", run.dir.path()}}) {
+        if (want_doing.ends_with(name))
+          want_doing.replace(want_doing.size() - std::strlen(name), std::strlen(name), path);
+      }
+      EXPECT_EQ(doing, want_doing);
+      EXPECT_EQ(testkit::NamesIn(run.dir.path()), (std::vector<std::string>{"IN.ged", "IN.mod"}));
+      EXPECT_EQ(ReadFile(run.in), run.family);
+      EXPECT_EQ(ReadFile(run.out), c.copy_in_place ? whole_copy : "earlier copy");
     }
-    EXPECT_EQ(message, c.message);
-    std::string want_doing = c.doing;
-    for (const auto& [name, path] : {std::pair{"IN.ged", run.in}, std::pair{"IN.mod", run.out},
-                                     std::pair{"dir", run.dir.path()}}) {
-      if (want_doing.ends_with(name))
-        want_doing.replace(want_doing.size() - std::strlen(name), std::strlen(name), path);
-    }
-    EXPECT_EQ(doing, want_doing);
-    EXPECT_EQ(testkit::NamesIn(run.dir.path()), (std::vector<std::string>{"IN.ged", "IN.mod"}));
-    EXPECT_EQ(ReadFile(run.in), run.family);
-    EXPECT_EQ(ReadFile(run.out), c.copy_in_place ? whole_copy : "earlier copy");
   }
 }
 
 TEST(ConversionRunTest, AStopAtAnyCallLeavesTheOriginalAndAWholeCopyOrTheEarlierOne) {
   using testkit::DiskCall;
   const std::string whole_copy = FaultyRun::WholeCopy();
-  FaultyRun counted;
-  counted.Run();
-  for (std::size_t kind = 0; kind < testkit::kDiskCalls; ++kind) {
-    const auto call = static_cast<DiskCall>(kind);
-    for (std::int64_t nth = 1; nth <= counted.faulty.calls(call); ++nth) {
-      SCOPED_TRACE(std::string(testkit::NameOf(call)) + " " + std::to_string(nth));
-      FaultyRun run;
-      run.faulty.StopAt(call, nth);
-      bool ended = false;
-      try {
-        run.Run();
-      } catch (const testkit::DiskStopped&) {
-        ended = true;
-      } catch (const base::Failure&) {
-        ended = true;  // another thread ran into the stopped disk first
-      }
-      EXPECT_TRUE(ended);
-      EXPECT_TRUE(run.faulty.stopped());
-      EXPECT_EQ(ReadFile(run.in), run.family);
-      const std::string copy = ReadFile(run.out);
-      EXPECT_TRUE(copy == "earlier copy" || copy == whole_copy) << copy.substr(0, 40);
-      // Anything else is the copy under its short hidden name, which it has
-      // only between its link and its rename over the earlier copy.
-      for (const std::string& name : testkit::NamesIn(run.dir.path())) {
-        if (name == "IN.ged" || name == "IN.mod") continue;
-        EXPECT_TRUE(name.starts_with(".pf")) << name;
-        EXPECT_TRUE(whole_copy.starts_with(ReadFile(run.dir / name))) << name;
+  for (const bool background_io : {true, false}) {
+    FaultyRun counted(background_io);
+    counted.Run();
+    for (std::size_t kind = 0; kind < testkit::kDiskCalls; ++kind) {
+      const auto call = static_cast<DiskCall>(kind);
+      for (std::int64_t nth = 1; nth <= counted.faulty.calls(call); ++nth) {
+        SCOPED_TRACE(std::string(testkit::NameOf(call)) + " " + std::to_string(nth) +
+                     (background_io ? "" : " on the run's thread"));
+        FaultyRun run(background_io);
+        run.faulty.StopAt(call, nth);
+        bool ended = false;
+        try {
+          run.Run();
+        } catch (const testkit::DiskStopped&) {
+          ended = true;
+        } catch (const base::Failure&) {
+          ended = true;  // another thread ran into the stopped disk first
+        }
+        EXPECT_TRUE(ended);
+        EXPECT_TRUE(run.faulty.stopped());
+        EXPECT_EQ(ReadFile(run.in), run.family);
+        const std::string copy = ReadFile(run.out);
+        EXPECT_TRUE(copy == "earlier copy" || copy == whole_copy) << copy.substr(0, 40);
+        // Anything else is the copy under its short hidden name, which it has
+        // only between its link and its rename over the earlier copy.
+        for (const std::string& name : testkit::NamesIn(run.dir.path())) {
+          if (name == "IN.ged" || name == "IN.mod") continue;
+          EXPECT_TRUE(name.starts_with(".pf")) << name;
+          EXPECT_TRUE(whole_copy.starts_with(ReadFile(run.dir / name))) << name;
+        }
       }
     }
   }

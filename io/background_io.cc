@@ -17,12 +17,14 @@ std::vector<std::unique_ptr<char[]>> Buffers(std::size_t count, std::size_t size
 
 }  // namespace
 
-ReadAhead::ReadAhead(ReadFunction read, std::size_t read_size, std::size_t front, std::size_t slack)
+ReadAhead::ReadAhead(ReadFunction read, std::size_t read_size, std::size_t front, std::size_t slack,
+                     Background background)
     : read_(std::move(read)),
       read_size_(read_size),
       front_(front),
       buffers_(Buffers(kBuffers, front + read_size + slack, free_)),
-      thread_(ThreadIfPossible([this] { ReadBlocks(); })) {}
+      thread_(background == Background::kThread ? ThreadIfPossible([this] { ReadBlocks(); })
+                                                : std::thread()) {}
 
 ReadAhead::~ReadAhead() {
   {
@@ -99,10 +101,11 @@ void ReadAhead::GiveBack(char* buffer) {
   changed_.NotifyAll();
 }
 
-WriteBehind::WriteBehind(WriteTarget& file, std::size_t buffer_size)
+WriteBehind::WriteBehind(WriteTarget& file, std::size_t buffer_size, Background background)
     : file_(file),
       buffers_(Buffers(kWriteBuffers, buffer_size, free_)),
-      thread_(ThreadIfPossible([this] { WriteBuffers(); })) {}
+      thread_(background == Background::kThread ? ThreadIfPossible([this] { WriteBuffers(); })
+                                                : std::thread()) {}
 
 WriteBehind::~WriteBehind() {
   {

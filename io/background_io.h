@@ -20,6 +20,11 @@
 
 namespace io {
 
+// Whether reading ahead and writing behind run in a thread of their own, or
+// on the caller's thread as it asks: for a file of a few KiB, starting a
+// thread costs more than it could save.
+enum class Background { kThread, kCallersThread };
+
 // Reads a file block after block with `read`, which reads up to the size it
 // is given into the place it is given and returns the bytes read (0 at the
 // end of data) or throws.
@@ -30,7 +35,8 @@ class ReadAhead {
   static constexpr std::size_t kBuffers = 4;
   // Every buffer has `front` bytes of room before the `read_size` bytes it
   // is read into, and `slack` bytes behind them.
-  ReadAhead(ReadFunction read, std::size_t read_size, std::size_t front, std::size_t slack);
+  ReadAhead(ReadFunction read, std::size_t read_size, std::size_t front, std::size_t slack,
+            Background background = Background::kThread);
   ~ReadAhead();
   ReadAhead(const ReadAhead&) = delete;
   ReadAhead& operator=(const ReadAhead&) = delete;
@@ -70,7 +76,8 @@ class ReadAhead {
 class WriteBehind {
  public:
   // Buffers of `buffer_size` bytes.
-  WriteBehind(WriteTarget& file, std::size_t buffer_size);
+  WriteBehind(WriteTarget& file, std::size_t buffer_size,
+              Background background = Background::kThread);
   // Drops what is not written yet.
   ~WriteBehind();
   WriteBehind(const WriteBehind&) = delete;
@@ -83,6 +90,9 @@ class WriteBehind {
   // Waits until everything given is written and its data is on disk.
   // Throws the failure of any write or of the sync.
   void Finish(const WhileWaiting& while_waiting) EXCLUDES(mutex_);
+  // Whether a thread of its own writes; else each Write has written its
+  // buffer before it returns.
+  bool writes_behind() const { return thread_.joinable(); }
 
  private:
   struct Pending {

@@ -77,8 +77,12 @@ std::size_t ReadSomeAt(Disk& disk, int fd, char* into, std::size_t size, std::ui
 
 }  // namespace
 
-InputFile::InputFile(Disk& disk, const std::string& host_path, std::size_t read_size)
-    : disk_(disk), path_(host_path), read_size_(std::max(read_size, kSmallestRead)) {
+InputFile::InputFile(Disk& disk, const std::string& host_path, std::size_t read_size,
+                     Background background)
+    : disk_(disk),
+      path_(host_path),
+      read_size_(std::max(read_size, kSmallestRead)),
+      background_(background) {
   OpenRegularFile(host_path);
   StartReading();
 }
@@ -111,7 +115,7 @@ void InputFile::StartReading() {
     // bytes behind let the search read a whole block at the end.
     reader_ = std::make_unique<ReadAhead>(
         [this](char* into, std::size_t size) { return ReadSome(disk_, fd_, into, size, path_); },
-        read_size_, kLongestText + kWideTextStart, kBlock);
+        read_size_, kLongestText + kWideTextStart, kBlock, background_);
     Start();
   } catch (...) {
     reader_.reset();
@@ -356,11 +360,11 @@ void InputFile::CheckOpen() const {
 void InputFile::FailClosed() const { throw base::Failure(kClosedFile, "reading " + path_); }
 
 OutputFile::OutputFile(Disk& disk, const std::string& host_path, std::size_t buffer_size,
-                       ExistingName existing)
+                       ExistingName existing, Background background)
     : path_(host_path),
       file_(std::make_unique<NewFile>(disk, host_path, existing)),
       capacity_(std::max<std::size_t>(buffer_size, 1)),
-      writer_(std::make_unique<WriteBehind>(*file_, capacity_ + 2)),
+      writer_(std::make_unique<WriteBehind>(*file_, capacity_ + 2, background)),
       buffer_(writer_->FreeBuffer(nullptr)) {}
 
 OutputFile::OutputFile(WriteTarget& target, std::string name, std::size_t buffer_size)
@@ -407,7 +411,12 @@ AccessCopied OutputFile::Close() {
   CheckOpen();
   writer_->Write(buffer_, used_);
   used_ = 0;
-  writer_->Finish(while_writing_);
+  // A writer with a thread of its own syncs the data there, so that the
+  // long wait passes while the program still watches its keys, and leaves
+  // little to the commit's sync. Written on this thread, all of it is
+  // written by now, and the commit's one sync puts the data on disk with
+  // the metadata: a second sync would only wait for the disk twice.
+  if (!file_ || writer_->writes_behind()) writer_->Finish(while_writing_);
   writer_.reset();
   open_ = false;
   // A target of the caller's has no name to give and no access to copy.

@@ -54,8 +54,10 @@ class InputFile {
   // found", "Path not found", "Permission denied", ..., and refuses UTF-16
   // and UTF-32 text, marked or not ("File is UTF-16 text, not supported"):
   // its NUL bytes would be dropped. `read_size` (at least 4) is how many
-  // bytes each read of the file asks for.
-  InputFile(Disk& disk, const std::string& host_path, std::size_t read_size = kReadSize);
+  // bytes each read of the file asks for; `background` says where it is
+  // read.
+  InputFile(Disk& disk, const std::string& host_path, std::size_t read_size = kReadSize,
+            Background background = Background::kThread);
   // Reads the open descriptor `fd`, such as standard input, which may be a
   // pipe; closes it on Close. `name` stands for it in messages.
   // `while_reading` is called as set_while_reading says from the start,
@@ -172,6 +174,7 @@ class InputFile {
   std::string path_;  // for messages
   int fd_ = -1;
   std::size_t read_size_;
+  Background background_ = Background::kThread;
   std::function<void()> while_reading_;
   std::function<void()> before_next_block_;
   std::unique_ptr<ReadAhead> reader_;
@@ -217,9 +220,11 @@ class OutputFile {
   // Creates the new file. Fails with "Path not found", "Permission denied",
   // "Path/File access error" (a directory at `host_path`, or with
   // ExistingName::kRefused any file there), ... `buffer_size` (at least 1)
-  // is how many bytes are gathered before each write.
+  // is how many bytes are gathered before each write; `background` says
+  // where they are written.
   OutputFile(Disk& disk, const std::string& host_path, std::size_t buffer_size = kBufferSize,
-             ExistingName existing = ExistingName::kReplaced);
+             ExistingName existing = ExistingName::kReplaced,
+             Background background = Background::kThread);
   // Writes into `target` instead, such as standard output, which `name`
   // stands for in messages; Close flushes and syncs it, and there is no
   // name to give.

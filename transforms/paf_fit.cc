@@ -1,5 +1,9 @@
 #include "transforms/paf_fit.h"
 
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
 #include "transforms/commas.h"
 #include "transforms/leading_commas.h"
 
@@ -28,10 +32,17 @@ Sequence SequenceOf(unsigned char lead) {
   return {0, 0, 0};
 }
 
+// A word at a time: the high bit of any byte of any word.
 bool IsAscii(std::string_view text) {
-  unsigned char any = 0;
-  for (const char c : text) any |= static_cast<unsigned char>(c);
-  return any < 0x80;
+  std::uint64_t any = 0;
+  std::size_t at = 0;
+  for (; at + 8 <= text.size(); at += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + at, sizeof word);
+    any |= word;
+  }
+  for (; at < text.size(); ++at) any |= static_cast<unsigned char>(text[at]);
+  return (any & 0x8080808080808080u) == 0;
 }
 
 // `part` without the blanks at its two ends.
@@ -45,6 +56,111 @@ std::size_t CodePoints(std::string_view text) {
   std::size_t count = 0;
   for (const char c : text) count += IsContinuation(static_cast<unsigned char>(c)) ? 0 : 1;
   return count;
+}
+
+// Bit i set where byte i of the eight at `p` is a comma: the bytes that
+// are zero once XORed with commas, found a word at a time, then gathered
+// into the low byte by a multiplication that carries nothing.
+std::uint64_t CommaBits8(const char* p) {
+  constexpr std::uint64_t kCommas = 0x2C2C2C2C2C2C2C2Cu;
+  constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Fu;
+  constexpr std::uint64_t kHigh = 0x8080808080808080u;
+  std::uint64_t word;
+  std::memcpy(&word, p, sizeof word);
+  if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+  const std::uint64_t x = word ^ kCommas;
+  const std::uint64_t nonzero = (((x & kLow7) + kLow7) | x) & kHigh;
+  return (((nonzero ^ kHigh) >> 7) * 0x0102040810204080u) >> 56;
+}
+
+// The set bits of `bits`, without the library call that std::popcount
+// becomes where the processor has no instruction for it.
+std::size_t SetBits(std::uint64_t bits) {
+  bits -= (bits >> 1) & 0x5555555555555555u;
+  bits = (bits & 0x3333333333333333u) + ((bits >> 2) & 0x3333333333333333u);
+  bits = (bits + (bits >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
+  return static_cast<std::size_t>((bits * 0x0101010101010101u) >> 56);
+}
+
+// The most bytes CommaBits covers, one bit each.
+constexpr std::size_t kMaskedText = 64;
+
+// Bit i set where byte i of `text`, of 8 to kMaskedText bytes, is a comma.
+// A last word that would run past the end is read ending at the end; the
+// bytes it reads again give the same bits.
+std::uint64_t CommaBits(std::string_view text) {
+  std::uint64_t bits = 0;
+  std::size_t at = 0;
+  for (; at + 8 <= text.size(); at += 8) bits |= CommaBits8(text.data() + at) << at;
+  if (at < text.size()) bits |= CommaBits8(text.data() + text.size() - 8) << (text.size() - 8);
+  return bits;
+}
+
+// Bit i set where bits i to i + kPafFieldLength of `bits` are all set: the
+// starts of the runs longer than a field, by halving what is left to match
+// each time (bits i to i + 1, then i + 3, i + 7, i + 15 and i + 16).
+std::uint64_t RunsLongerThanField(std::uint64_t bits) {
+  static_assert(kPafFieldLength == 16);
+  std::uint64_t run = bits & (bits >> 1);
+  run &= run >> 2;
+  run &= run >> 4;
+  run &= run >> 8;
+  return run & (bits >> 16);
+}
+
+// The characters of `part` without the blanks at its two ends, `line` being
+// the whole line, whose validity as UTF-8 says how they are counted. Only
+// a part of more bytes than a field can have more characters than one.
+std::size_t PartLength(std::string_view line, std::string_view part) {
+  const std::string_view trimmed = Trimmed(part);
+  return trimmed.size() > kPafFieldLength && !IsAscii(line) && IsValidUtf8(line)
+             ? CodePoints(trimmed)
+             : trimmed.size();
+}
+
+PlaceFit LongPart(PlaceFit fit, std::size_t part, std::size_t length) {
+  fit.misfit = Misfit::kLongPart;
+  fit.part = part;
+  fit.length = length;
+  return fit;
+}
+
+// `fit` with the first part of `text` longer than a field, if any, the
+// leftmost being part `first`: every stretch between commas is measured.
+PlaceFit FirstLongPart(PlaceFit fit, std::string_view line, std::string_view text,
+                       std::size_t first) {
+  for (std::size_t from = 0, part = first;; ++part) {
+    const std::size_t comma = text.find(',', from);
+    const std::size_t end = comma == std::string_view::npos ? text.size() : comma;
+    if (end - from > kPafFieldLength) {
+      const std::size_t length = PartLength(line, text.substr(from, end - from));
+      if (length > kPafFieldLength) return LongPart(fit, part, length);
+    }
+    if (comma == std::string_view::npos) return fit;
+    from = comma + 1;
+  }
+}
+
+// The same for a text of 17 to kMaskedText bytes whose commas are the set
+// bits of `commas`: only the stretches of more bytes than a field are
+// looked at, found from the bits.
+PlaceFit FirstLongPartMasked(PlaceFit fit, std::string_view line, std::string_view text,
+                             std::size_t first, std::uint64_t commas) {
+  const std::uint64_t in_text =
+      text.size() == kMaskedText ? ~std::uint64_t{0} : (std::uint64_t{1} << text.size()) - 1;
+  for (std::uint64_t runs = RunsLongerThanField(~commas & in_text); runs != 0;) {
+    const auto inside = static_cast<unsigned>(std::countr_zero(runs));
+    const std::uint64_t before = commas & ((std::uint64_t{1} << inside) - 1);
+    const std::size_t from =
+        before == 0 ? 0 : kMaskedText - static_cast<std::size_t>(std::countl_zero(before));
+    const std::uint64_t after = commas >> inside;
+    const std::size_t end =
+        after == 0 ? text.size() : inside + static_cast<std::size_t>(std::countr_zero(after));
+    const std::size_t length = PartLength(line, text.substr(from, end - from));
+    if (length > kPafFieldLength) return LongPart(fit, first + SetBits(before), length);
+    runs = end >= kMaskedText ? 0 : runs & (~std::uint64_t{0} << end);
+  }
+  return fit;
 }
 
 }  // namespace
@@ -69,35 +185,20 @@ bool IsValidUtf8(std::string_view text) {
 PlaceFit CheckPlaceFit(std::string_view line, std::size_t commas) {
   const std::string_view text =
       line.size() > kPlaceHeadLength ? line.substr(kPlaceHeadLength) : std::string_view();
+  // A part of at most 16 bytes is never too long, however its characters
+  // are counted; only a longer one is looked at more closely. A text of up
+  // to kMaskedText bytes is looked at through the bits of its commas.
+  const bool masked = text.size() > kPafFieldLength && text.size() <= kMaskedText;
+  const std::uint64_t comma_bits = masked ? CommaBits(text) : 0;
   PlaceFit fit;
-  fit.parts = commas + CountCommas(text) + 1;
+  fit.parts = commas + 1 + (masked ? SetBits(comma_bits) : CountCommas(text));
   if (fit.parts > kPafLevels) {
     fit.misfit = Misfit::kTooManyParts;
     return fit;
   }
-  // A part of at most 16 bytes is never too long, however its characters
-  // are counted; only a longer one is looked at more closely.
+  if (masked) return FirstLongPartMasked(fit, line, text, commas + 1, comma_bits);
   if (text.size() <= kPafFieldLength) return fit;
-  std::size_t part = commas + 1;
-  for (std::size_t from = 0;; ++part) {
-    const std::size_t comma = text.find(',', from);
-    const std::size_t end = comma == std::string_view::npos ? text.size() : comma;
-    if (end - from > kPafFieldLength) {
-      const std::string_view trimmed = Trimmed(text.substr(from, end - from));
-      const std::size_t length =
-          trimmed.size() > kPafFieldLength && !IsAscii(line) && IsValidUtf8(line)
-              ? CodePoints(trimmed)
-              : trimmed.size();
-      if (length > kPafFieldLength) {
-        fit.misfit = Misfit::kLongPart;
-        fit.part = part;
-        fit.length = length;
-        return fit;
-      }
-    }
-    if (comma == std::string_view::npos) return fit;
-    from = comma + 1;
-  }
+  return FirstLongPart(fit, line, text, commas + 1);
 }
 
 }  // namespace transforms

@@ -45,6 +45,20 @@ TEST(CheckPlaceFitTest, Table) {
       {"2 PLAC \xC0\xAF"
        "bcdefghijklmnop",
        0, Long(1, 1, 17)},  // overlong: bytes
+      // Place texts of 64 bytes and of 65, with the long part last.
+      {"2 PLAC " + std::string(15, 'a') + "," + std::string(15, 'b') + "," + std::string(15, 'c') +
+           "," + std::string(15, 'd') + "  ",
+       0, Fits(4)},
+      {"2 PLAC " + std::string(15, 'a') + "," + std::string(15, 'b') + "," + std::string(15, 'c') +
+           "," + std::string(17, 'd'),
+       0, Long(4, 4, 17)},
+      {"2 PLAC " + std::string(14, 'a') + "," + std::string(15, 'b') + "," + std::string(15, 'c') +
+           "," + std::string(17, 'd'),
+       0, Long(4, 4, 17)},
+      {"2 PLAC X, " + std::string(16, 'a') + " ,Y," + std::string(16, 'b') + "   " +
+           std::string(1, 'c'),
+       0, Long(4, 4, 20)},  // a long stretch whose part fits, then a long part
+      {"2 PLAC X, M\xC3\xBCnchen-Schwabing", 0, Long(2, 2, 17)},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(CheckPlaceFit(c.line, c.commas), c.fit) << c.line << " with " << c.commas;
