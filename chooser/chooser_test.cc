@@ -217,7 +217,7 @@ TEST(ChooseFileTest, APageWithoutEntriesSaysWhyAndHowToEnd) {
   ASSERT_EQ(mkdir((dir / "locked").c_str(), 0), 0);
   // Its names may be read, but not looked up.
   testkit::WriteFile(dir / "unsearchable/FAMILY.GED", "0 HEAD\r\n0 TRLR\r\n");
-  ASSERT_EQ(chmod((dir / "unsearchable").c_str(), 0744), 0);
+  ASSERT_EQ(chmod((dir / "unsearchable").c_str(), 0644), 0);
   const struct {
     const char* path;
     const char* reason;

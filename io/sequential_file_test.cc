@@ -356,10 +356,13 @@ TEST(OutputFileTest, PermissionsAreTheGivenOnesOrThoseOfANewFile) {
   ASSERT_EQ(::stat((dir / "plain.mod").c_str(), &status), 0);
   EXPECT_EQ(status.st_mode & 07777, 0644u);
   ASSERT_EQ(::stat((dir / "given.mod").c_str(), &status), 0);
-  EXPECT_EQ(status.st_mode & 07777, 0640u);
-  // Only a user who may set the group gets it; root may.
+  // Only a user who may set the group gets it, root among them; anyone else
+  // gets no group bits, so the wrong group never gains access.
   if (::geteuid() == 0) {
+    EXPECT_EQ(status.st_mode & 07777, 0640u);
     EXPECT_EQ(status.st_gid, 54321u);
+  } else {
+    EXPECT_EQ(status.st_mode & 07777, 0600u);
   }
 }
 
