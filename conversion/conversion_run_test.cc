@@ -613,6 +613,7 @@ TEST(ConversionRunTest, ThreadsThatCannotStartSlowTheRunButNeverEndIt) {
     RunTuning tuning;
     tuning.workers = 3;
     tuning.read_size = 4096;
+    tuning.background_io = true;
     const std::string message = testkit::FailureOf([&] {
       RunConversion(
           disk, kAddAndSplit, dir / "FAMILY.ged", dir / "FAMILY.mod", [] {}, std::nullopt, tuning);
@@ -835,7 +836,9 @@ std::vector<std::string> EdgeInputs() {
 }
 
 // Ways of reading and converting that must all give the same copy: small
-// reads and large, with and without pieces cut for other threads.
+// reads and large, with and without pieces cut for other threads, by
+// threads that read ahead and write behind; and as the run goes by default
+// for a small file, all on its own thread.
 std::vector<RunTuning> Tunings() {
   std::vector<RunTuning> tunings;
   for (const std::size_t read_size : {std::size_t{7}, std::size_t{300}, std::size_t{1} << 20}) {
@@ -846,8 +849,13 @@ std::vector<RunTuning> Tunings() {
       tuning.write_size = read_size + 3;
       tuning.workers = workers;
       tuning.piece_size = piece_size;
+      tuning.background_io = true;
       tunings.push_back(tuning);
     }
+    RunTuning by_size;
+    by_size.read_size = read_size;
+    by_size.write_size = read_size + 3;
+    tunings.push_back(by_size);
   }
   return tunings;
 }
@@ -864,7 +872,8 @@ void ExpectEveryRunAsTheLineByLineRun(const RunSettings& settings, const ScopedT
   const Ending expected = RunWith(settings, line_by_line, in, dir / "ONE.mod");
   for (const RunTuning& tuning : tunings) {
     SCOPED_TRACE(testing::Message()
-                 << "read size " << tuning.read_size << ", workers " << *tuning.workers);
+                 << "read size " << tuning.read_size << ", workers "
+                 << (tuning.workers ? std::to_string(*tuning.workers) : "by size"));
     ExpectSameEnding(RunWith(settings, tuning, in, dir / "IN.mod"), expected);
     if (!uncounted_too) continue;
     // Without the counting: the same copy and the same failure, nothing counted.
@@ -917,6 +926,7 @@ TEST(ConversionRunTest, AnOddByteAnywhereEndsAsInTheLineByLineRun) {
     tuning.read_size = read_size;
     tuning.workers = workers;
     tuning.piece_size = piece_size;
+    tuning.background_io = true;
     return tuning;
   };
   const std::vector<RunTuning> tunings = {tuned(1 << 20, 0, 0), tuned(1 << 20, 2, 150),
