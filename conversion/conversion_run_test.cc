@@ -25,6 +25,7 @@
 
 #include "base/failure.h"
 #include "io/new_file.h"
+#include "io/sequential_file.h"
 #include "testkit/checks.h"
 #include "testkit/faulty_disk.h"
 #include "testkit/files.h"
@@ -939,6 +940,35 @@ TEST(ConversionRunTest, AnOddByteAnywhereEndsAsInTheLineByLineRun) {
       WriteFile(dir / "IN.ged", contents);
       ExpectEveryRunAsTheLineByLineRun(kAddAndSplit, dir, dir / "IN.ged", tunings, false);
     }
+  }
+}
+
+// The input's size chooses how the run goes: a small file's copy is
+// written on the run's own thread and synced once with its metadata; from
+// io::InputFile::kThreadedSize on, a thread writes it behind and syncs its
+// data first, and pieces go to the pool. Either way its directory is
+// synced, and the copy is the line-by-line run's.
+TEST(ConversionRunTest, TheInputsSizeChoosesHowTheCopyIsWrittenAndSynced) {
+  using testkit::DiskCall;
+  const struct {
+    int individuals;
+    std::int64_t data_syncs;
+  } cases[] = {{300, 0}, {50000, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.individuals);
+    ScopedTempDir dir;
+    const std::string family = LargeFamily(c.individuals);
+    EXPECT_EQ(family.size() >= io::InputFile::kThreadedSize, c.data_syncs == 1);
+    WriteFile(dir / "IN.ged", family);
+    io::PosixDisk real;
+    testkit::FaultyDisk faulty(real);
+    RunConversion(faulty, kAddAndSplit, dir / "IN.ged", dir / "IN.mod", [] {});
+    EXPECT_EQ(faulty.calls(DiskCall::kSyncData), c.data_syncs);
+    EXPECT_EQ(faulty.calls(DiskCall::kSync), 2);
+    RunTuning line_by_line;
+    line_by_line.line_by_line = true;
+    ExpectSameEnding(RunWith(kAddAndSplit, line_by_line, dir / "IN.ged", dir / "ONE.mod"),
+                     RunWith(kAddAndSplit, {}, dir / "IN.ged", dir / "IN.mod"));
   }
 }
 
