@@ -56,27 +56,6 @@ std::optional<io::FileIdentity> IdentityOf(io::Disk& disk, const std::string& pa
   return io::FileIdentity{status.value.st_dev, status.value.st_ino};
 }
 
-// How to run the conversion of the file at `path`: for a small file,
-// buffers of about its size and no threads, neither for pieces nor to read
-// ahead and write behind, so that a batch of
-// small files costs little more than their syncs and renames (a run takes
-// and touches some MiB of buffers, and starts its threads, each time). The
-// same bytes come out.
-conversion::RunTuning TuningFor(io::Disk& disk, const std::string& path) {
-  constexpr std::uint64_t kSmallFile = std::uint64_t{1} << 20;
-  constexpr std::uint64_t kLeastBuffer = std::uint64_t{4} << 10;
-  conversion::RunTuning tuning;
-  const io::Result<struct stat> status = disk.Status(path);
-  if (!status.ok() || static_cast<std::uint64_t>(status.value.st_size) >= kSmallFile) return tuning;
-  const std::size_t size = static_cast<std::size_t>(
-      std::max(kLeastBuffer, static_cast<std::uint64_t>(status.value.st_size) + 1));
-  tuning.read_size = std::min(tuning.read_size, size);
-  tuning.write_size = std::min(tuning.write_size, size);
-  tuning.workers = 0;
-  tuning.background_io = false;
-  return tuning;
-}
-
 // Where a refused rename left the original `file`, its kept name `kept`
 // and its copy `copy`.
 std::string Standing(dos::Standing standing, const std::string& file, const std::string& kept,
@@ -212,9 +191,8 @@ class Commands {
     // No other PLACEFIX converts or renames the file meanwhile.
     const io::FileLock lock(disk_, file);
     const std::string copy = Beside(file, dos::CopyName(chosen.name));
-    const conversion::RunResult run =
-        conversion::RunConversion(disk_, request_.settings, file, copy, between_lines_,
-                                  chosen.identity, TuningFor(disk_, file));
+    const conversion::RunResult run = conversion::RunConversion(
+        disk_, request_.settings, file, copy, between_lines_, chosen.identity);
     RemoveIfStopped(copy);
     const dos::PassFiles files{chosen.directory, chosen.name, run.input, run.copy};
     const dos::RenameOutcome renamed = dos::PutCopyInPlace(disk_, files);
@@ -238,7 +216,7 @@ class Commands {
     }
     const conversion::RunResult run =
         conversion::RunConversion(disk_, request_.settings, file, output, between_lines_,
-                                  std::nullopt, TuningFor(disk_, file), io::ExistingName::kRefused);
+                                  std::nullopt, {}, io::ExistingName::kRefused);
     RemoveIfStopped(output);
     Report(file + ": changed " + Counts(run.summary) + "; the converted copy is " + output +
            ", the original is unchanged" + FitNote(run.summary) + AccessNote(run.access));

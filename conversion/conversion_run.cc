@@ -269,12 +269,14 @@ class LineConverter {
   std::unique_ptr<WorkPool> pool_;  // last: it stops before the pieces go
 };
 
-// The threads that convert pieces beside the run's own: as `tuning` says,
-// or one for each further processor the program may use, at most three,
-// none with two or fewer (the reading and the writing need theirs; measured:
-// on two processors a third thread gains nothing, on four three gain most).
-std::size_t Workers(const RunTuning& tuning) {
-  if (tuning.line_by_line) return 0;
+// The threads that convert pieces beside the run's own: none where the
+// input is read on the run's own thread (a small file, whose pieces would
+// cost more to hand over than to convert), else as `tuning` says, or one
+// for each further processor the program may use, at most three, none with
+// two or fewer (the reading and the writing need theirs; measured: on two
+// processors a third thread gains nothing, on four three gain most).
+std::size_t Workers(const RunTuning& tuning, const io::InputFile& input) {
+  if (tuning.line_by_line || input.background() != io::Background::kThread) return 0;
   if (tuning.workers) return *tuning.workers;
   const std::size_t processors = ProcessorsAvailable();
   return processors > 2 ? std::min<std::size_t>(processors - 1, 3) : 0;
@@ -287,7 +289,7 @@ RunSummary ConvertLines(const RunSettings& settings, io::InputFile& input, std::
                         io::OutputFile& output, std::string_view line_end,
                         const std::function<void()>& between_lines, const RunTuning& tuning) {
   LineConverter<Summary> converter(settings, input, output, line_end, between_lines,
-                                   Workers(tuning), tuning.piece_size);
+                                   Workers(tuning, input), tuning.piece_size);
   std::string_view line = first;
   while (!input.AtEnd()) {
     converter.ConvertReadLine(line);
@@ -296,6 +298,20 @@ RunSummary ConvertLines(const RunSettings& settings, io::InputFile& input, std::
   }
   converter.WriteLastLine(line);
   return converter.TakeSummary();
+}
+
+// Where the input is read and the copy written, as `tuning` says.
+io::Background InputBackground(const RunTuning& tuning) {
+  if (!tuning.background_io) return io::Background::kBySize;
+  return *tuning.background_io ? io::Background::kThread : io::Background::kCallersThread;
+}
+
+// The bytes gathered for each write of the copy: no more than the input
+// held, so that a small file's copy takes no buffer larger than itself.
+std::size_t WriteSize(const RunTuning& tuning, const io::InputFile& input) {
+  const auto size = static_cast<std::uint64_t>(std::max<std::int64_t>(input.state().size, 0));
+  return size < tuning.write_size ? std::max<std::size_t>(static_cast<std::size_t>(size), 1)
+                                  : tuning.write_size;
 }
 
 }  // namespace
@@ -308,16 +324,15 @@ RunResult RunConversion(io::Disk& disk, const RunSettings& settings, const std::
                         const std::string& output_path, const std::function<void()>& between_lines,
                         const std::optional<io::FileIdentity>& expected_input,
                         const RunTuning& tuning, io::ExistingName existing) {
+  io::InputFile input(disk, input_path, tuning.read_size, InputBackground(tuning));
   // A file put under the listed name since is not the file the user chose.
-  const io::Background background =
-      tuning.background_io ? io::Background::kThread : io::Background::kCallersThread;
-  io::InputFile input(disk, input_path, tuning.read_size, background);
   if (expected_input && input.identity() != *expected_input)
     throw base::Failure("File not found", "opening " + input_path);
-  // The copy gets the input's permissions.
+  // The copy gets the input's permissions, and is written where the input
+  // is read.
   const OutputOpener open_output = [&](const io::InputFile& opened) {
-    auto output = std::make_unique<io::OutputFile>(disk, output_path, tuning.write_size, existing,
-                                                   background);
+    auto output = std::make_unique<io::OutputFile>(disk, output_path, WriteSize(tuning, opened),
+                                                   existing, opened.background());
     output->set_permissions(opened.permissions());
     return output;
   };

@@ -42,12 +42,16 @@ struct RunTuning {
   bool summary = true;    // false: nothing is counted and the summary comes back empty
   bool fit_check = true;  // false: the place lines that do not fit PAF are not counted
   // Threads that convert pieces of each read block beside the program's
-  // own; none given: as many as the machine has to spare, at most three.
+  // own, where the input is read by a thread of its own (see
+  // `background_io`; a small file is not); none given: as many as the
+  // machine has to spare, at most three.
   std::optional<std::size_t> workers;
   std::size_t piece_size = std::size_t{256} << 10;  // bytes of a piece, about
   // false: the input is read and the copy written on the run's own thread,
-  // not by threads that read ahead and write behind.
-  bool background_io = true;
+  // not by threads that read ahead and write behind; true: by those
+  // threads; none given: by the input's size, as io::Background::kBySize
+  // chooses. Neither buffer is larger than the input.
+  std::optional<bool> background_io;
 };
 
 // Rewrites one line that is not the file's last, by its kind: a place line

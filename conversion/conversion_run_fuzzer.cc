@@ -69,6 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   tuning.read_size = (data[1] & 0x80) != 0 ? 64 + (data[1] & 0x7f) * 8 : 4 + data[1] % 64;
   tuning.workers = (data[2] & 0x80) != 0 ? 0 : 2;
   tuning.piece_size = 1 + (data[2] & 0x7f) * 4;
+  tuning.background_io = true;
   testkit::WriteFile(Scratch() / "in.ged",
                      std::string_view(reinterpret_cast<const char*>(data + 3), size - 3));
   conversion::RunTuning one_by_one = tuning;

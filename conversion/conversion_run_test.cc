@@ -25,6 +25,7 @@
 
 #include "base/failure.h"
 #include "io/new_file.h"
+#include "io/sequential_file.h"
 #include "testkit/checks.h"
 #include "testkit/faulty_disk.h"
 #include "testkit/files.h"
@@ -613,6 +614,7 @@ TEST(ConversionRunTest, ThreadsThatCannotStartSlowTheRunButNeverEndIt) {
     RunTuning tuning;
     tuning.workers = 3;
     tuning.read_size = 4096;
+    tuning.background_io = true;
     const std::string message = testkit::FailureOf([&] {
       RunConversion(
           disk, kAddAndSplit, dir / "FAMILY.ged", dir / "FAMILY.mod", [] {}, std::nullopt, tuning);
@@ -835,7 +837,9 @@ std::vector<std::string> EdgeInputs() {
 }
 
 // Ways of reading and converting that must all give the same copy: small
-// reads and large, with and without pieces cut for other threads.
+// reads and large, with and without pieces cut for other threads, by
+// threads that read ahead and write behind; and as the run goes by default
+// for a small file, all on its own thread.
 std::vector<RunTuning> Tunings() {
   std::vector<RunTuning> tunings;
   for (const std::size_t read_size : {std::size_t{7}, std::size_t{300}, std::size_t{1} << 20}) {
@@ -846,8 +850,13 @@ std::vector<RunTuning> Tunings() {
       tuning.write_size = read_size + 3;
       tuning.workers = workers;
       tuning.piece_size = piece_size;
+      tuning.background_io = true;
       tunings.push_back(tuning);
     }
+    RunTuning by_size;
+    by_size.read_size = read_size;
+    by_size.write_size = read_size + 3;
+    tunings.push_back(by_size);
   }
   return tunings;
 }
@@ -864,7 +873,8 @@ void ExpectEveryRunAsTheLineByLineRun(const RunSettings& settings, const ScopedT
   const Ending expected = RunWith(settings, line_by_line, in, dir / "ONE.mod");
   for (const RunTuning& tuning : tunings) {
     SCOPED_TRACE(testing::Message()
-                 << "read size " << tuning.read_size << ", workers " << *tuning.workers);
+                 << "read size " << tuning.read_size << ", workers "
+                 << (tuning.workers ? std::to_string(*tuning.workers) : "by size"));
     ExpectSameEnding(RunWith(settings, tuning, in, dir / "IN.mod"), expected);
     if (!uncounted_too) continue;
     // Without the counting: the same copy and the same failure, nothing counted.
@@ -917,6 +927,7 @@ TEST(ConversionRunTest, AnOddByteAnywhereEndsAsInTheLineByLineRun) {
     tuning.read_size = read_size;
     tuning.workers = workers;
     tuning.piece_size = piece_size;
+    tuning.background_io = true;
     return tuning;
   };
   const std::vector<RunTuning> tunings = {tuned(1 << 20, 0, 0), tuned(1 << 20, 2, 150),
@@ -929,6 +940,35 @@ TEST(ConversionRunTest, AnOddByteAnywhereEndsAsInTheLineByLineRun) {
       WriteFile(dir / "IN.ged", contents);
       ExpectEveryRunAsTheLineByLineRun(kAddAndSplit, dir, dir / "IN.ged", tunings, false);
     }
+  }
+}
+
+// The input's size chooses how the run goes: a small file's copy is
+// written on the run's own thread and synced once with its metadata; from
+// io::InputFile::kThreadedSize on, a thread writes it behind and syncs its
+// data first, and pieces go to the pool. Either way its directory is
+// synced, and the copy is the line-by-line run's.
+TEST(ConversionRunTest, TheInputsSizeChoosesHowTheCopyIsWrittenAndSynced) {
+  using testkit::DiskCall;
+  const struct {
+    int individuals;
+    std::int64_t data_syncs;
+  } cases[] = {{300, 0}, {50000, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.individuals);
+    ScopedTempDir dir;
+    const std::string family = LargeFamily(c.individuals);
+    EXPECT_EQ(family.size() >= io::InputFile::kThreadedSize, c.data_syncs == 1);
+    WriteFile(dir / "IN.ged", family);
+    io::PosixDisk real;
+    testkit::FaultyDisk faulty(real);
+    RunConversion(faulty, kAddAndSplit, dir / "IN.ged", dir / "IN.mod", [] {});
+    EXPECT_EQ(faulty.calls(DiskCall::kSyncData), c.data_syncs);
+    EXPECT_EQ(faulty.calls(DiskCall::kSync), 2);
+    RunTuning line_by_line;
+    line_by_line.line_by_line = true;
+    ExpectSameEnding(RunWith(kAddAndSplit, line_by_line, dir / "IN.ged", dir / "ONE.mod"),
+                     RunWith(kAddAndSplit, {}, dir / "IN.ged", dir / "IN.mod"));
   }
 }
 

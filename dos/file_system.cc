@@ -266,10 +266,14 @@ void FileSystem::KeepScratchDirectory() {
 }
 
 void FileSystem::WriteFile(std::string_view dos_name, std::string_view contents) {
-  if (EqualsIgnoringCase(dos_name, kListingName)) KeepScratchDirectory();
+  const bool listing = EqualsIgnoringCase(dos_name, kListingName);
+  if (listing) KeepScratchDirectory();
   io::NewFile file(disk_, HostPath(dos_name));
   file.Write(contents.data(), contents.size());
-  static_cast<void>(file.Commit(std::nullopt));
+  // The listing is read back and removed at once; nothing waits for a
+  // disk on its account.
+  static_cast<void>(
+      file.Commit(std::nullopt, listing ? io::Durability::kScratch : io::Durability::kOnDisk));
 }
 
 base::Outcome FileSystem::Rename(std::string_view dos_source, std::string_view new_name) const {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -249,6 +250,27 @@ TEST_F(FileSystemTest, WriteFileCreatesOrEmptiesTheFileInAnyCase) {
   EXPECT_EQ(testkit::ReadFile(cwd() / "Out.TXT"), "new");
   EXPECT_EQ(testkit::NamesIn(cwd()), (std::vector<std::string>{"Out.TXT", "fresh.txt"}));
   EXPECT_EQ(testkit::FailureOf([&] { files_.WriteFile("nodir\\x.txt", "x"); }), "Path not found");
+}
+
+// A file the user names is on disk with its name when WriteFile returns;
+// the listing, read back and removed at once, waits for no sync.
+TEST(FileSystemSyncTest, OnlyTheListingIsWrittenWithoutASync) {
+  using testkit::DiskCall;
+  const struct {
+    const char* name;
+    std::int64_t syncs;  // the file's and its directory's
+  } cases[] = {{"OUT.TXT", 2}, {"DIRECT.DIR", 0}, {"direct.dir", 0}, {"sub\\DIRECT.DIR", 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testkit::ScopedTempDir root;
+    fs::create_directory(root / "sub");
+    io::PosixDisk real;
+    testkit::FaultyDisk faulty(real);
+    FileSystem files(faulty, root.path(), root.path(), {root.path()});
+    files.WriteFile(c.name, "contents\r\n");
+    EXPECT_EQ(faulty.calls(DiskCall::kSync) + faulty.calls(DiskCall::kSyncData), c.syncs);
+    EXPECT_EQ(testkit::ReadFile(files.HostPath(c.name)), "contents\r\n");
+  }
 }
 
 // Sets TMPDIR for the life of the object, then puts it back.

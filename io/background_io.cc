@@ -4,6 +4,8 @@ namespace io {
 namespace {
 
 constexpr std::size_t kWriteBuffers = 3;  // one being filled, two being written
+// On the caller's thread a buffer is written before the next is filled.
+constexpr std::size_t kWriteBuffersOnCallersThread = 1;
 
 std::vector<std::unique_ptr<char[]>> Buffers(std::size_t count, std::size_t size,
                                              std::deque<char*>& free) {
@@ -22,7 +24,8 @@ ReadAhead::ReadAhead(ReadFunction read, std::size_t read_size, std::size_t front
     : read_(std::move(read)),
       read_size_(read_size),
       front_(front),
-      buffers_(Buffers(kBuffers, front + read_size + slack, free_)),
+      buffers_(Buffers(background == Background::kThread ? kBuffers : kBuffersOnCallersThread,
+                       front + read_size + slack, free_)),
       thread_(background == Background::kThread ? ThreadIfPossible([this] { ReadBlocks(); })
                                                 : std::thread()) {}
 
@@ -103,7 +106,9 @@ void ReadAhead::GiveBack(char* buffer) {
 
 WriteBehind::WriteBehind(WriteTarget& file, std::size_t buffer_size, Background background)
     : file_(file),
-      buffers_(Buffers(kWriteBuffers, buffer_size, free_)),
+      buffers_(
+          Buffers(background == Background::kThread ? kWriteBuffers : kWriteBuffersOnCallersThread,
+                  buffer_size, free_)),
       thread_(background == Background::kThread ? ThreadIfPossible([this] { WriteBuffers(); })
                                                 : std::thread()) {}
 

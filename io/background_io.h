@@ -21,9 +21,18 @@
 namespace io {
 
 // Whether reading ahead and writing behind run in a thread of their own, or
-// on the caller's thread as it asks: for a file of a few KiB, starting a
-// thread costs more than it could save.
-enum class Background { kThread, kCallersThread };
+// on the caller's thread as it asks: for a small file, starting a thread
+// costs more than it could save. kBySize is for an input file, which
+// chooses one of the two from its size once it is open (InputFile); to the
+// reader and the writer themselves it is the caller's thread.
+enum class Background { kThread, kCallersThread, kBySize };
+
+// On the caller's thread a file is read and written through buffers of at
+// most this many bytes, used again and again: fresh memory costs the system
+// a fault and the clearing of every page. Measured on a file of 1 MiB: the
+// whole program took 0.81 of its time with these rather than 1 MiB
+// buffers.
+inline constexpr std::size_t kCallersThreadBufferSize = std::size_t{128} << 10;
 
 // Reads a file block after block with `read`, which reads up to the size it
 // is given into the place it is given and returns the bytes read (0 at the
@@ -31,8 +40,10 @@ enum class Background { kThread, kCallersThread };
 class ReadAhead {
  public:
   using ReadFunction = std::function<std::size_t(char* into, std::size_t size)>;
-  // The buffers it reads into: one being converted, three read ahead.
+  // The buffers it reads into: one being converted, three read ahead; on
+  // the caller's thread one being converted and one read into.
   static constexpr std::size_t kBuffers = 4;
+  static constexpr std::size_t kBuffersOnCallersThread = 2;
   // Every buffer has `front` bytes of room before the `read_size` bytes it
   // is read into, and `slack` bytes behind them.
   ReadAhead(ReadFunction read, std::size_t read_size, std::size_t front, std::size_t slack,

@@ -172,11 +172,12 @@ void NewFile::SyncData() {
   if (const int error_number = disk_.SyncData(fd_)) FailWriting(error_number);
 }
 
-AccessCopied NewFile::Commit(const std::optional<Permissions>& permissions) {
+AccessCopied NewFile::Commit(const std::optional<Permissions>& permissions, Durability durability) {
   if (fd_ < 0) throw base::Failure("Bad file name or number", "writing " + final_path_);
   const AccessCopied access =
       GiveAccess(disk_, fd_, permissions.value_or(DefaultPermissions()), final_path_);
-  if (const int error_number = disk_.Sync(fd_)) FailWriting(error_number);
+  const bool on_disk = durability == Durability::kOnDisk;
+  if (const int error_number = on_disk ? disk_.Sync(fd_) : 0) FailWriting(error_number);
   const Result<struct stat> status = disk_.StatusOf(fd_);
   if (!status.ok()) FailWriting(status.error);
   state_ = StateOf(status.value);
@@ -186,7 +187,7 @@ AccessCopied NewFile::Commit(const std::optional<Permissions>& permissions) {
   // said, and lets go of the descriptor all the same.
   (void)disk_.Close(fd_);
   fd_ = -1;
-  SyncDirectory(disk_, directory_fd_, DirectoryOf(final_path_));
+  if (on_disk) SyncDirectory(disk_, directory_fd_, DirectoryOf(final_path_));
   const int directory = directory_fd_;
   directory_fd_ = -1;
   (void)disk_.Close(directory);

@@ -37,6 +37,12 @@ class WriteTarget {
 // What a NewFile's Commit does when a file stands at its final name.
 enum class ExistingName { kReplaced, kRefused };
 
+// Whether a NewFile's Commit puts the file and its name on disk before it
+// returns. A scratch file, read back and removed at once in a private
+// directory, serves nothing after a power cut, synced or not, and waits
+// for no disk.
+enum class Durability { kOnDisk, kScratch };
+
 class NewFile : public WriteTarget {
  public:
   // Creates the file, readable and writable by the owner only. Fails, with
@@ -60,9 +66,10 @@ class NewFile : public WriteTarget {
   void SyncData() override;
   // Gives the file `permissions`, or else those a new file gets, as far as
   // the process may set them (see GiveAccess); syncs it to disk and gives it
-  // the final name, then syncs the directory. Says how much of the access
-  // it took.
-  AccessCopied Commit(const std::optional<Permissions>& permissions);
+  // the final name, then syncs the directory (neither with
+  // Durability::kScratch). Says how much of the access it took.
+  AccessCopied Commit(const std::optional<Permissions>& permissions,
+                      Durability durability = Durability::kOnDisk);
 
   const std::string& final_path() const { return final_path_; }
   // The file as Commit put it in place.

@@ -75,6 +75,13 @@ std::size_t ReadSomeAt(Disk& disk, int fd, char* into, std::size_t size, std::ui
   }
 }
 
+// The bytes an OutputFile gathers before each write.
+std::size_t BufferCapacity(std::size_t buffer_size, Background background) {
+  if (background != Background::kThread)
+    buffer_size = std::min(buffer_size, kCallersThreadBufferSize);
+  return std::max<std::size_t>(buffer_size, 1);
+}
+
 }  // namespace
 
 InputFile::InputFile(Disk& disk, const std::string& host_path, std::size_t read_size,
@@ -84,7 +91,20 @@ InputFile::InputFile(Disk& disk, const std::string& host_path, std::size_t read_
       read_size_(std::max(read_size, kSmallestRead)),
       background_(background) {
   OpenRegularFile(host_path);
+  FitToSize();
   StartReading();
+}
+
+// Reads no more at a time than the file holds, and for a small file under
+// kBySize starts no thread: a file of 1 MiB is read on this thread through
+// two buffers of 128 KiB, rather than by another through four of 1 MiB.
+void InputFile::FitToSize() {
+  const auto size = static_cast<std::uint64_t>(std::max<std::int64_t>(state_.size, 0));
+  if (size < read_size_) read_size_ = std::max(static_cast<std::size_t>(size) + 1, kSmallestRead);
+  if (background_ == Background::kBySize)
+    background_ = size >= kThreadedSize ? Background::kThread : Background::kCallersThread;
+  if (background_ != Background::kThread)
+    read_size_ = std::min(read_size_, kCallersThreadBufferSize);
 }
 
 InputFile::InputFile(Disk& disk, int fd, std::string name, std::function<void()> while_reading,
@@ -363,7 +383,7 @@ OutputFile::OutputFile(Disk& disk, const std::string& host_path, std::size_t buf
                        ExistingName existing, Background background)
     : path_(host_path),
       file_(std::make_unique<NewFile>(disk, host_path, existing)),
-      capacity_(std::max<std::size_t>(buffer_size, 1)),
+      capacity_(BufferCapacity(buffer_size, background)),
       writer_(std::make_unique<WriteBehind>(*file_, capacity_ + 2, background)),
       buffer_(writer_->FreeBuffer(nullptr)) {}
 

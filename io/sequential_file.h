@@ -49,15 +49,20 @@ class InputFile {
   // The buffer is searched for special bytes in blocks of this many bytes.
   static constexpr std::size_t kBlock = 64;
 
+  // A file of at least this many bytes is read by a thread of its own under
+  // Background::kBySize, a smaller one on the caller's thread.
+  static constexpr std::uint64_t kThreadedSize = std::uint64_t{4} << 20;
+
   // Opens `host_path`, which must name a regular file (a FIFO or a device
   // is never opened: "Path/File access error"). Fails with "File not
   // found", "Path not found", "Permission denied", ..., and refuses UTF-16
   // and UTF-32 text, marked or not ("File is UTF-16 text, not supported"):
   // its NUL bytes would be dropped. `read_size` (at least 4) is how many
-  // bytes each read of the file asks for; `background` says where it is
-  // read.
+  // bytes each read of the file asks for at most: no more than the file
+  // held on opening and one byte to find its end, on the caller's thread
+  // kCallersThreadBufferSize at most; `background` says where it is read.
   InputFile(Disk& disk, const std::string& host_path, std::size_t read_size = kReadSize,
-            Background background = Background::kThread);
+            Background background = Background::kBySize);
   // Reads the open descriptor `fd`, such as standard input, which may be a
   // pipe; closes it on Close. `name` stands for it in messages.
   // `while_reading` is called as set_while_reading says from the start,
@@ -147,12 +152,16 @@ class InputFile {
   const FileIdentity& identity() const { return state_.identity; }
   const FileState& state() const { return state_; }
   const Permissions& permissions() const { return permissions_; }
+  // Where the file is read: Background::kThread or kCallersThread, as
+  // asked or as its size chose.
+  Background background() const { return background_; }
   // Whether the file is still as it was on opening: the same size and the
   // same times, so that no other program wrote, cut or renamed it.
   bool Unchanged() const;
 
  private:
   void OpenRegularFile(const std::string& host_path);
+  void FitToSize();
   void StartReading();
   bool OnlyPaddingInBlocksAhead();
   ReadAhead::Block NextBlock();
@@ -220,8 +229,9 @@ class OutputFile {
   // Creates the new file. Fails with "Path not found", "Permission denied",
   // "Path/File access error" (a directory at `host_path`, or with
   // ExistingName::kRefused any file there), ... `buffer_size` (at least 1)
-  // is how many bytes are gathered before each write; `background` says
-  // where they are written.
+  // is how many bytes are gathered before each write, on the caller's
+  // thread kCallersThreadBufferSize at most; `background` says where they
+  // are written (kBySize: on the caller's thread).
   OutputFile(Disk& disk, const std::string& host_path, std::size_t buffer_size = kBufferSize,
              ExistingName existing = ExistingName::kReplaced,
              Background background = Background::kThread);

@@ -23,10 +23,12 @@ io::PosixDisk disk;
 
 using namespace std::string_literals;
 
-// Every line of the file at `path`, read with reads of `buffer_size` bytes.
+// Every line of the file at `path`, read with reads of `buffer_size` bytes
+// where `background` says.
 std::vector<std::string> ReadAllLines(const std::string& path, std::size_t buffer_size,
-                                      std::string* first_line_end = nullptr) {
-  InputFile file(disk, path, buffer_size);
+                                      std::string* first_line_end = nullptr,
+                                      Background background = Background::kThread) {
+  InputFile file(disk, path, buffer_size, background);
   std::vector<std::string> lines;
   while (!file.AtEnd()) lines.push_back(file.ReadLine());
   if (first_line_end != nullptr) *first_line_end = std::string(file.first_line_end());
@@ -133,12 +135,41 @@ TEST(InputFileTest, LinesOfEveryCase) {
   testkit::ScopedTempDir dir;
   for (const ReadCase& c : cases) {
     for (const std::size_t buffer_size : kBufferSizes) {
-      SCOPED_TRACE(std::string(c.why) + ", buffer " + std::to_string(buffer_size));
-      testkit::WriteFile(dir / "in.ged", c.contents);
-      std::string first_line_end;
-      EXPECT_EQ(ReadAllLines(dir / "in.ged", buffer_size, &first_line_end), c.lines);
-      EXPECT_EQ(first_line_end, c.first_line_end);
+      for (const Background background : {Background::kThread, Background::kCallersThread}) {
+        SCOPED_TRACE(std::string(c.why) + ", buffer " + std::to_string(buffer_size) +
+                     (background == Background::kThread ? "" : ", on the caller's thread"));
+        testkit::WriteFile(dir / "in.ged", c.contents);
+        std::string first_line_end;
+        EXPECT_EQ(ReadAllLines(dir / "in.ged", buffer_size, &first_line_end, background), c.lines);
+        EXPECT_EQ(first_line_end, c.first_line_end);
+      }
     }
+  }
+}
+
+// Under kBySize a file is read by a thread of its own from kThreadedSize
+// bytes on; what was asked for plainly holds whatever the size.
+TEST(InputFileTest, TheSizeChoosesWhereTheFileIsRead) {
+  constexpr std::uint64_t kThreaded = InputFile::kThreadedSize;
+  const struct {
+    std::uint64_t size;
+    Background asked;
+    Background chosen;
+  } cases[] = {
+      {8, Background::kBySize, Background::kCallersThread},
+      {kThreaded - 1, Background::kBySize, Background::kCallersThread},
+      {kThreaded, Background::kBySize, Background::kThread},
+      {8, Background::kThread, Background::kThread},
+      {kThreaded, Background::kCallersThread, Background::kCallersThread},
+  };
+  testkit::ScopedTempDir dir;
+  for (const auto& c : cases) {
+    SCOPED_TRACE("size " + std::to_string(c.size));
+    testkit::WriteFile(dir / "in.ged", "0 HEAD\r\n");
+    ASSERT_EQ(::truncate((dir / "in.ged").c_str(), static_cast<off_t>(c.size)), 0);
+    InputFile file(disk, dir / "in.ged", InputFile::kReadSize, c.asked);
+    EXPECT_EQ(file.background(), c.chosen);
+    EXPECT_EQ(file.ReadLine(), "0 HEAD");
   }
 }
 
