@@ -46,6 +46,24 @@ inline PlaceRewrite SplitAndCount(const RunSettings& settings, std::span<char> l
   return {split.cut, transforms::MissingLeadingCommas(line.size(), split.commas)};
 }
 
+// The same for a line whose place text holds at most kMaskedText bytes and
+// has the commas and blanks `bits`, which then get the commas the split
+// wrote: the commas are counted and the long parts found from the bits.
+inline PlaceRewrite SplitAndCount(const RunSettings& settings, std::span<char> line,
+                                  transforms::TextBits& bits) {
+  if (settings.mode != Mode::kInsertCommas)
+    return {settings.split && transforms::SplitLongNamesCounting(line, bits).cut, 0};
+  if (!settings.split) {
+    // The commas of columns 8 to the next-to-last one.
+    const std::size_t counted = std::max(line.size(), transforms::kPlaceHeadLength + 1) -
+                                (transforms::kPlaceHeadLength + 1);
+    const std::uint64_t before_last = bits.commas & transforms::LowBits(counted);
+    return {false, transforms::MissingLeadingCommas(line.size(), transforms::SetBits(before_last))};
+  }
+  const transforms::SplitOutcome split = transforms::SplitLongNamesCounting(line, bits);
+  return {split.cut, transforms::MissingLeadingCommas(line.size(), split.commas)};
+}
+
 // The transforms of a place line that keep its length, then the number of
 // commas that the insertion puts at column 8 (0 when deleting).
 inline std::size_t ConvertPlaceText(const RunSettings& settings, std::span<char> line) {
@@ -100,8 +118,15 @@ class BasicSummaryKeeper {
   // at column 8.
   void PlaceWritten(std::int64_t number, std::string_view text, std::size_t commas) {
     if constexpr (kCheckFit) {
-      if (transforms::CheckPlaceFit(text, commas).fits()) return;
-      if (summary_.places_too_long++ == 0) summary_.first_too_long = number;
+      if (!transforms::CheckPlaceFit(text, commas).fits()) TooLong(number);
+    }
+  }
+  // The same for a place text of at most kMaskedText bytes, with the bits
+  // of its commas.
+  void PlaceWritten(std::int64_t number, std::string_view text, std::size_t commas,
+                    std::uint64_t comma_bits) {
+    if constexpr (kCheckFit) {
+      if (!transforms::CheckPlaceFit(text, commas, comma_bits).fits()) TooLong(number);
     }
   }
   RunSummary Take() { return std::move(summary_); }
@@ -123,6 +148,9 @@ class BasicSummaryKeeper {
   }
 
  private:
+  void TooLong(std::int64_t number) {
+    if (summary_.places_too_long++ == 0) summary_.first_too_long = number;
+  }
   void Keep(std::int64_t number, std::string_view read, std::string_view text, std::size_t commas) {
     std::string written(text);
     written.insert(std::min(transforms::kPlaceHeadLength, written.size()), commas, ',');
@@ -149,6 +177,7 @@ class NoSummary {
   void Changed(transforms::LineKind, std::int64_t, std::string_view, std::string_view,
                std::size_t) {}
   void PlaceWritten(std::int64_t, std::string_view, std::size_t) {}
+  void PlaceWritten(std::int64_t, std::string_view, std::size_t, std::uint64_t) {}
   RunSummary Take() { return RunSummary{}; }
   void Merge(const NoSummary& piece) { lines_ += piece.lines_; }
 
@@ -201,13 +230,34 @@ class InPlaceRewriter {
     // the insertion adds makes it another line.
     const bool keep = summary_.KeepsChangedLines();
     if (keep) read_.assign(text);
-    const PlaceRewrite rewrite = SplitAndCount(settings_, line);
+    const std::size_t place_size = line.size() - std::min(line.size(), transforms::kPlaceHeadLength);
+    if (place_size > transforms::kMaskedText) {
+      const PlaceRewrite rewrite = SplitAndCount(settings_, line);
+      Rewritten(number, line, keep, rewrite);
+      summary_.PlaceWritten(number, text, rewrite.commas);
+      return rewrite.commas;
+    }
+    // Most place texts are short enough to be looked at through the bits of
+    // their commas and blanks, found once for the split, the count of
+    // commas and the check of the fit.
+    const io::PairBits found =
+        io::PairBitsOf(line.data() + (line.size() - place_size), place_size, ',', ' ');
+    transforms::TextBits bits{found.first, found.second};
+    const PlaceRewrite rewrite = SplitAndCount(settings_, line, bits);
+    Rewritten(number, line, keep, rewrite);
+    summary_.PlaceWritten(number, text, rewrite.commas, bits.commas);
+    return rewrite.commas;
+  }
+
+  // Notes the place line `line`, rewritten by `rewrite`, as changed where
+  // it is; its text as read is in read_ when `keep`.
+  void Rewritten(std::int64_t number, std::span<char> line, bool keep,
+                 const PlaceRewrite& rewrite) {
+    const std::string_view text(line.data(), line.size());
     if (rewrite.cut || rewrite.commas > 0) {
       summary_.Changed(transforms::LineKind::kPlace, number, keep ? read_ : text, text,
                        rewrite.commas);
     }
-    summary_.PlaceWritten(number, text, rewrite.commas);
-    return rewrite.commas;
   }
 
   void ConvertDateLine(std::int64_t number, std::span<char> line) {

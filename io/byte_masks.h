@@ -32,6 +32,14 @@ struct BlockBits {
   bool operator==(const BlockBits&) const = default;
 };
 
+// Where two bytes stand in a text of at most kMaskBytes bytes, such as the
+// commas and blanks of a place text: bit i for byte i.
+struct PairBits {
+  std::uint64_t first = 0;
+  std::uint64_t second = 0;
+  bool operator==(const PairBits&) const = default;
+};
+
 namespace masks {
 
 using io::IsLineSpecial;
@@ -81,7 +89,37 @@ inline BlockBits BlockBitsPlain(const char* p, char first, char second) {
   return bits;
 }
 
+// The PairBits of the `size` bytes at `p`, at most kMaskBytes, the bytes
+// being `first` and `second`. Reads only those bytes.
+inline PairBits PairBitsPlain(const char* p, std::size_t size, char first, char second) {
+  PairBits bits;
+  for (std::size_t i = 0; i < size; ++i) {
+    bits.first |= std::uint64_t{p[i] == first} << i;
+    bits.second |= std::uint64_t{p[i] == second} << i;
+  }
+  return bits;
+}
+
 #if defined(__SSE2__)
+
+// Sixteen bytes at a time; a text of 16 bytes or more is read from its end
+// where the next sixteen would run past it, which gives the bytes read
+// again the same bits. A shorter text is looked at byte by byte.
+inline PairBits PairBitsOf(const char* p, std::size_t size, char first, char second) {
+  if (size < 16) return PairBitsPlain(p, size, first, second);
+  const __m128i first_wanted = _mm_set1_epi8(first);
+  const __m128i second_wanted = _mm_set1_epi8(second);
+  PairBits bits;
+  const auto add = [&](std::size_t at) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
+    bits.first |= masks::Bits16(bytes, first_wanted) << at;
+    bits.second |= masks::Bits16(bytes, second_wanted) << at;
+  };
+  std::size_t at = 0;
+  for (; at + 16 <= size; at += 16) add(at);
+  if (at < size) add(size - 16);
+  return bits;
+}
 
 inline std::uint64_t LineSpecialBits(const char* p) {
   using masks::LineSpecialBits16;
@@ -116,6 +154,9 @@ inline BlockBits BlockBitsOf(const char* p, char first, char second) {
 inline std::uint64_t LineSpecialBits(const char* p) { return LineSpecialBitsPlain(p); }
 inline BlockBits BlockBitsOf(const char* p, char first, char second) {
   return BlockBitsPlain(p, first, second);
+}
+inline PairBits PairBitsOf(const char* p, std::size_t size, char first, char second) {
+  return PairBitsPlain(p, size, first, second);
 }
 
 #endif

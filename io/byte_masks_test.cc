@@ -29,6 +29,21 @@ TEST(ByteMasksTest, VectorAndPlainFormsGiveTheSameBits) {
   }
 }
 
+TEST(ByteMasksTest, VectorAndPlainPairBitsAgree) {
+  std::mt19937 random(13);
+  for (int round = 0; round < 2000; ++round) {
+    const std::string text = RandomBytes(random, kMaskBytes + 7);
+    for (std::size_t size = 0; size <= kMaskBytes; ++size) {
+      EXPECT_EQ(PairBitsOf(text.data() + 3, size, ',', 'a'),
+                PairBitsPlain(text.data() + 3, size, ',', 'a'));
+    }
+  }
+  const std::string place = "Bath, Somerset, England";
+  const PairBits bits = PairBitsPlain(place.data(), place.size(), ',', ' ');
+  EXPECT_EQ(bits.first, std::uint64_t{1} << 4 | std::uint64_t{1} << 14);
+  EXPECT_EQ(bits.second, std::uint64_t{1} << 5 | std::uint64_t{1} << 15);
+}
+
 TEST(ByteMasksTest, VectorAndPlainBlockBitsAgree) {
   std::mt19937 random(12);
   for (int round = 0; round < 2000; ++round) {

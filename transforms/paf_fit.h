@@ -7,7 +7,10 @@
 #define PLACEFIX_TRANSFORMS_PAF_FIT_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
+
+#include "transforms/word_bits.h"
 
 namespace transforms {
 
@@ -34,6 +37,9 @@ struct PlaceFit {
 // it is written with `commas` commas put in front of it (each the end of an
 // empty part). Too many parts are told before a long part.
 PlaceFit CheckPlaceFit(std::string_view line, std::size_t commas = 0);
+// The same for a line whose place text holds at most kMaskedText bytes,
+// with the bits of its commas.
+PlaceFit CheckPlaceFit(std::string_view line, std::size_t commas, std::uint64_t comma_bits);
 
 // Whether `text` is valid UTF-8 (no overlong forms, no surrogates, nothing
 // above U+10FFFF).
