@@ -230,7 +230,8 @@ class InPlaceRewriter {
     // the insertion adds makes it another line.
     const bool keep = summary_.KeepsChangedLines();
     if (keep) read_.assign(text);
-    const std::size_t place_size = line.size() - std::min(line.size(), transforms::kPlaceHeadLength);
+    const std::size_t place_size =
+        line.size() - std::min(line.size(), transforms::kPlaceHeadLength);
     if (place_size > transforms::kMaskedText) {
       const PlaceRewrite rewrite = SplitAndCount(settings_, line);
       Rewritten(number, line, keep, rewrite);
@@ -241,7 +242,7 @@ class InPlaceRewriter {
     // their commas and blanks, found once for the split, the count of
     // commas and the check of the fit.
     const io::PairBits found =
-        io::PairBitsOf(line.data() + (line.size() - place_size), place_size, ',', ' ');
+        io::PairBitsOf<',', ' '>(line.data() + (line.size() - place_size), place_size);
     transforms::TextBits bits{found.first, found.second};
     const PlaceRewrite rewrite = SplitAndCount(settings_, line, bits);
     Rewritten(number, line, keep, rewrite);
@@ -262,11 +263,19 @@ class InPlaceRewriter {
 
   void ConvertDateLine(std::int64_t number, std::span<char> line) {
     const std::string_view text(line.data(), line.size());
-    const transforms::DateQualifiers found = transforms::FindDateQualifiers(text);
+    const transforms::DateQualifiers found = FindDateQualifiers(text);
     if (!found.Any()) return;
     if (summary_.KeepsChangedLines()) read_.assign(text);
     transforms::WriteDateQualifiers(line, found);
     summary_.Changed(transforms::LineKind::kDate, number, read_, text, 0);
+  }
+
+  // Most date lines are short enough that the vector code finds where a
+  // qualifier may begin, P or C in either case, for the search.
+  static transforms::DateQualifiers FindDateQualifiers(std::string_view text) {
+    if (text.size() > io::kMaskBytes) return transforms::FindDateQualifiers(text);
+    const io::PairBits starts = io::PairBitsOf<'p', 'c', ' '>(text.data(), text.size());
+    return transforms::FindDateQualifiers(text, starts.first | starts.second);
   }
 
   const RunSettings& settings_;

@@ -99,6 +99,18 @@ void RewriteDateQualifiers(std::span<char> line) {
 
 DateQualifiers FindDateQualifiers(std::string_view line) { return FindQualifiers(line); }
 
+DateQualifiers FindDateQualifiers(std::string_view line, std::uint64_t starts) {
+  DateQualifiers found;
+  if (line.size() < 4) return found;
+  const std::size_t last = line.size() - 4;
+  for (; starts != 0; starts &= starts - 1) {
+    const auto at = static_cast<std::size_t>(std::countr_zero(starts));
+    if (at > last) break;
+    FindAt(line, at, found);
+  }
+  return found;
+}
+
 void WriteDateQualifiers(std::span<char> line, const DateQualifiers& found) {
   WriteOver(line, found.pre_hyphen, kBefore);
   WriteOver(line, found.pre_blank, kBefore);
