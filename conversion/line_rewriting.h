@@ -126,7 +126,7 @@ class BasicSummaryKeeper {
   void PlaceWritten(std::int64_t number, std::string_view text, std::size_t commas,
                     std::uint64_t comma_bits) {
     if constexpr (kCheckFit) {
-      if (!transforms::CheckPlaceFit(text, commas, comma_bits).fits()) TooLong(number);
+      if (!transforms::PlaceFits(text, commas, comma_bits)) TooLong(number);
     }
   }
   RunSummary Take() { return std::move(summary_); }
@@ -275,6 +275,7 @@ class InPlaceRewriter {
   static transforms::DateQualifiers FindDateQualifiers(std::string_view text) {
     if (text.size() > io::kMaskBytes) return transforms::FindDateQualifiers(text);
     const io::PairBits starts = io::PairBitsOf<'p', 'c', ' '>(text.data(), text.size());
+    if ((starts.first | starts.second) == 0) return {};
     return transforms::FindDateQualifiers(text, starts.first | starts.second);
   }
 

@@ -59,18 +59,6 @@ std::size_t CodePoints(std::string_view text) {
   return count;
 }
 
-// Bit i set where bits i to i + kPafFieldLength of `bits` are all set: the
-// starts of the runs longer than a field, by halving what is left to match
-// each time (bits i to i + 1, then i + 3, i + 7, i + 15 and i + 16).
-std::uint64_t RunsLongerThanField(std::uint64_t bits) {
-  static_assert(kPafFieldLength == 16);
-  std::uint64_t run = bits & (bits >> 1);
-  run &= run >> 2;
-  run &= run >> 4;
-  run &= run >> 8;
-  return run & (bits >> 16);
-}
-
 // The characters of `part` without the blanks at its two ends, `line` being
 // the whole line, whose validity as UTF-8 says how they are counted. Only
 // a part of more bytes than a field can have more characters than one.

@@ -6,10 +6,12 @@
 #ifndef PLACEFIX_TRANSFORMS_PAF_FIT_H_
 #define PLACEFIX_TRANSFORMS_PAF_FIT_H_
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
+#include "transforms/leading_commas.h"
 #include "transforms/word_bits.h"
 
 namespace transforms {
@@ -40,6 +42,29 @@ PlaceFit CheckPlaceFit(std::string_view line, std::size_t commas = 0);
 // The same for a line whose place text holds at most kMaskedText bytes,
 // with the bits of its commas.
 PlaceFit CheckPlaceFit(std::string_view line, std::size_t commas, std::uint64_t comma_bits);
+
+// Bit i set where bits i to i + kPafFieldLength of `bits` are all set: the
+// starts of the runs longer than a field, by halving what is left to match
+// each time (bits i to i + 1, then i + 3, i + 7, i + 15 and i + 16).
+inline std::uint64_t RunsLongerThanField(std::uint64_t bits) {
+  static_assert(kPafFieldLength == 16);
+  std::uint64_t run = bits & (bits >> 1);
+  run &= run >> 2;
+  run &= run >> 4;
+  run &= run >> 8;
+  return run & (bits >> 16);
+}
+
+// Whether CheckPlaceFit(line, commas, comma_bits) fits, told at once where
+// there are not too many parts and the bits show no stretch between commas
+// of more bytes than a field, as for most places.
+inline bool PlaceFits(std::string_view line, std::size_t commas, std::uint64_t comma_bits) {
+  if (commas + 1 + SetBits(comma_bits) > kPafLevels) return false;
+  const std::size_t text = line.size() - std::min(line.size(), kPlaceHeadLength);
+  const std::uint64_t in_text = text == kMaskedText ? ~std::uint64_t{0} : LowBits(text);
+  if (RunsLongerThanField(~comma_bits & in_text) == 0) return true;
+  return CheckPlaceFit(line, commas, comma_bits).fits();
+}
 
 // Whether `text` is valid UTF-8 (no overlong forms, no surrogates, nothing
 // above U+10FFFF).

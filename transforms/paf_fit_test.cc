@@ -1,7 +1,10 @@
 #include "transforms/paf_fit.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <ostream>
 #include <string>
+#include <string_view>
 
 #include <gtest/gtest.h>
 
@@ -62,6 +65,13 @@ TEST(CheckPlaceFitTest, Table) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(CheckPlaceFit(c.line, c.commas), c.fit) << c.line << " with " << c.commas;
+    // The forms given the bits of the commas, for texts of up to 64 bytes.
+    const std::string_view text =
+        std::string_view(c.line).substr(std::min<std::size_t>(7, c.line.size()));
+    if (text.size() > kMaskedText) continue;
+    const std::uint64_t comma_bits = ByteBitsOf(text, ',');
+    EXPECT_EQ(CheckPlaceFit(c.line, c.commas, comma_bits), c.fit) << c.line;
+    EXPECT_EQ(PlaceFits(c.line, c.commas, comma_bits), c.fit.fits()) << c.line;
   }
 }
 
