@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -185,6 +186,19 @@ class NoSummary {
   std::int64_t lines_ = 0;
 };
 
+// The commas and blanks of the place text of a line, from column 8, where
+// it is short enough to have them as bits: most are. They are found once
+// for the split, the count of commas and the check of the fit.
+struct PlaceText {
+  explicit PlaceText(std::span<const char> line) {
+    const std::size_t size = line.size() - std::min(line.size(), transforms::kPlaceHeadLength);
+    if (size > transforms::kMaskedText) return;
+    const io::PairBits found = io::PairBitsOf<',', ' '>(line.data() + (line.size() - size), size);
+    bits = transforms::TextBits{found.first, found.second};
+  }
+  std::optional<transforms::TextBits> bits;
+};
+
 // Rewrites ordinary lines where they stand, noting what it changed in a
 // `Summary` (SummaryKeeper or NoSummary).
 template <class Summary>
@@ -216,49 +230,34 @@ class InPlaceRewriter {
  private:
   std::size_t ConvertPlaceLine(std::int64_t number, std::span<char> line) {
     const std::string_view text(line.data(), line.size());
-    // The deletion runs before the split, and in place of the insertion.
-    const bool deletes = settings_.split || settings_.mode == Mode::kDeleteCommas;
-    if (deletes && transforms::DeletionMayChange(text)) {
-      read_.assign(text);
-      const std::size_t commas = ConvertPlaceText(settings_, line);
-      summary_.Written(transforms::LineKind::kPlace, number, read_, text, commas);
-      summary_.PlaceWritten(number, text, commas);
-      return commas;
-    }
-    // No deletion changes the line, before the split or after it, since the
-    // split never writes at column 8: only a comma that the split writes or
-    // the insertion adds makes it another line.
-    const bool keep = summary_.KeepsChangedLines();
+    // The deletion runs before the split, and in place of the insertion;
+    // where it leaves the line as it is, so does the one after the split,
+    // since the split never writes at column 8: then only a comma that the
+    // split writes or the insertion adds makes it another line.
+    const bool deletes = (settings_.split || settings_.mode == Mode::kDeleteCommas) &&
+                         transforms::DeletionMayChange(text);
+    const bool keep = deletes || summary_.KeepsChangedLines();
     if (keep) read_.assign(text);
-    const std::size_t place_size =
-        line.size() - std::min(line.size(), transforms::kPlaceHeadLength);
-    if (place_size > transforms::kMaskedText) {
-      const PlaceRewrite rewrite = SplitAndCount(settings_, line);
-      Rewritten(number, line, keep, rewrite);
-      summary_.PlaceWritten(number, text, rewrite.commas);
-      return rewrite.commas;
+    if (deletes && settings_.split) transforms::DeleteLeadingCommas(line);
+    PlaceText place(line);
+    const PlaceRewrite rewrite =
+        place.bits ? SplitAndCount(settings_, line, *place.bits) : SplitAndCount(settings_, line);
+    if (deletes && settings_.mode == Mode::kDeleteCommas) {
+      transforms::DeleteLeadingCommas(line);
+      place = PlaceText(line);
     }
-    // Most place texts are short enough to be looked at through the bits of
-    // their commas and blanks, found once for the split, the count of
-    // commas and the check of the fit.
-    const io::PairBits found =
-        io::PairBitsOf<',', ' '>(line.data() + (line.size() - place_size), place_size);
-    transforms::TextBits bits{found.first, found.second};
-    const PlaceRewrite rewrite = SplitAndCount(settings_, line, bits);
-    Rewritten(number, line, keep, rewrite);
-    summary_.PlaceWritten(number, text, rewrite.commas, bits.commas);
-    return rewrite.commas;
-  }
-
-  // Notes the place line `line`, rewritten by `rewrite`, as changed where
-  // it is; its text as read is in read_ when `keep`.
-  void Rewritten(std::int64_t number, std::span<char> line, bool keep,
-                 const PlaceRewrite& rewrite) {
-    const std::string_view text(line.data(), line.size());
-    if (rewrite.cut || rewrite.commas > 0) {
+    if (deletes) {
+      summary_.Written(transforms::LineKind::kPlace, number, read_, text, rewrite.commas);
+    } else if (rewrite.cut || rewrite.commas > 0) {
       summary_.Changed(transforms::LineKind::kPlace, number, keep ? read_ : text, text,
                        rewrite.commas);
     }
+    if (place.bits) {
+      summary_.PlaceWritten(number, text, rewrite.commas, place.bits->commas);
+    } else {
+      summary_.PlaceWritten(number, text, rewrite.commas);
+    }
+    return rewrite.commas;
   }
 
   void ConvertDateLine(std::int64_t number, std::span<char> line) {
