@@ -96,6 +96,9 @@ inline std::size_t ConvertInPlace(const RunSettings& settings, transforms::LineK
 template <bool kCheckFit>
 class BasicSummaryKeeper {
  public:
+  // Whether it checks the fit of place lines.
+  static constexpr bool kChecksFit = kCheckFit;
+
   // The line just read is the next line.
   std::int64_t NextLine() { return ++summary_.lines; }
   std::int64_t lines() const { return summary_.lines; }
@@ -122,12 +125,11 @@ class BasicSummaryKeeper {
       if (!transforms::CheckPlaceFit(text, commas).fits()) TooLong(number);
     }
   }
-  // The same for a place text of at most kMaskedText bytes, with the bits
-  // of its commas.
+  // The same for a place text of at most kMaskedText bytes, with its bits.
   void PlaceWritten(std::int64_t number, std::string_view text, std::size_t commas,
-                    std::uint64_t comma_bits) {
+                    const transforms::TextBits& bits) {
     if constexpr (kCheckFit) {
-      if (!transforms::PlaceFits(text, commas, comma_bits)) TooLong(number);
+      if (!transforms::PlaceFits(text, commas, bits)) TooLong(number);
     }
   }
   RunSummary Take() { return std::move(summary_); }
@@ -169,6 +171,7 @@ using SummaryWithoutFit = BasicSummaryKeeper<false>;
 // numbered, nothing is noted, and the summary stays empty.
 class NoSummary {
  public:
+  static constexpr bool kChecksFit = false;
   std::int64_t NextLine() { return ++lines_; }
   std::int64_t lines() const { return lines_; }
   void set_lines(std::int64_t lines) { lines_ = lines; }
@@ -178,7 +181,7 @@ class NoSummary {
   void Changed(transforms::LineKind, std::int64_t, std::string_view, std::string_view,
                std::size_t) {}
   void PlaceWritten(std::int64_t, std::string_view, std::size_t) {}
-  void PlaceWritten(std::int64_t, std::string_view, std::size_t, std::uint64_t) {}
+  void PlaceWritten(std::int64_t, std::string_view, std::size_t, const transforms::TextBits&) {}
   RunSummary Take() { return RunSummary{}; }
   void Merge(const NoSummary& piece) { lines_ += piece.lines_; }
 
@@ -190,7 +193,9 @@ class NoSummary {
 // it is short enough to have them as bits: most are. They are found once
 // for the split, the count of commas and the check of the fit.
 struct PlaceText {
-  explicit PlaceText(std::span<const char> line) {
+  // Without `wanted`, no bits.
+  PlaceText(std::span<const char> line, bool wanted) {
+    if (!wanted) return;
     const std::size_t size = line.size() - std::min(line.size(), transforms::kPlaceHeadLength);
     if (size > transforms::kMaskedText) return;
     const io::PairBits found = io::PairBitsOf<',', ' '>(line.data() + (line.size() - size), size);
@@ -239,12 +244,16 @@ class InPlaceRewriter {
     const bool keep = deletes || summary_.KeepsChangedLines();
     if (keep) read_.assign(text);
     if (deletes && settings_.split) transforms::DeleteLeadingCommas(line);
-    PlaceText place(line);
+    // The bits serve the split, the count of commas for the insertion and
+    // the check of the fit.
+    const bool wants_bits =
+        settings_.split || settings_.mode == Mode::kInsertCommas || Summary::kChecksFit;
+    PlaceText place(line, wants_bits);
     const PlaceRewrite rewrite =
         place.bits ? SplitAndCount(settings_, line, *place.bits) : SplitAndCount(settings_, line);
     if (deletes && settings_.mode == Mode::kDeleteCommas) {
       transforms::DeleteLeadingCommas(line);
-      place = PlaceText(line);
+      place = PlaceText(line, wants_bits);
     }
     if (deletes) {
       summary_.Written(transforms::LineKind::kPlace, number, read_, text, rewrite.commas);
@@ -253,7 +262,7 @@ class InPlaceRewriter {
                        rewrite.commas);
     }
     if (place.bits) {
-      summary_.PlaceWritten(number, text, rewrite.commas, place.bits->commas);
+      summary_.PlaceWritten(number, text, rewrite.commas, *place.bits);
     } else {
       summary_.PlaceWritten(number, text, rewrite.commas);
     }

@@ -159,7 +159,7 @@ void CheckFormsWithBits(const std::string& original) {
   for (std::size_t commas = 0; commas <= 3; ++commas) {
     const transforms::PlaceFit fit = transforms::CheckPlaceFit(line, commas);
     Require(transforms::CheckPlaceFit(line, commas, bits.commas) == fit &&
-                transforms::PlaceFits(line, commas, bits.commas) == fit.fits(),
+                transforms::PlaceFits(line, commas, bits) == fit.fits(),
             "the fit check from the bits as from the bytes", original);
   }
   std::uint64_t starts = 0;

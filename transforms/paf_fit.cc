@@ -61,10 +61,11 @@ std::size_t CodePoints(std::string_view text) {
 
 // The characters of `part` without the blanks at its two ends, `line` being
 // the whole line, whose validity as UTF-8 says how they are counted. Only
-// a part of more bytes than a field can have more characters than one.
+// a part of more bytes than a field can have more characters than one, and
+// only one with a byte above 127: an ASCII byte is one character either way.
 std::size_t PartLength(std::string_view line, std::string_view part) {
   const std::string_view trimmed = Trimmed(part);
-  return trimmed.size() > kPafFieldLength && !IsAscii(line) && IsValidUtf8(line)
+  return trimmed.size() > kPafFieldLength && !IsAscii(trimmed) && IsValidUtf8(line)
              ? CodePoints(trimmed)
              : trimmed.size();
 }
@@ -97,6 +98,31 @@ PlaceFit FirstLongPart(PlaceFit fit, std::string_view line, std::string_view tex
   }
 }
 
+// The stretch between commas of a text of up to kMaskedText bytes, whose
+// commas are the set bits of `commas`, in which the lowest set bit of
+// `runs` stands.
+struct Stretch {
+  std::size_t from = 0;           // its first byte
+  std::size_t end = 0;            // behind its last byte
+  std::size_t commas_before = 0;  // the commas before it
+  // Its bytes as bits.
+  std::uint64_t Bits() const {
+    const std::uint64_t below_end = end == kMaskedText ? ~std::uint64_t{0} : LowBits(end);
+    return below_end & ~LowBits(from);
+  }
+};
+Stretch StretchAt(std::string_view text, std::uint64_t commas, std::uint64_t runs) {
+  const auto inside = static_cast<unsigned>(std::countr_zero(runs));
+  const std::uint64_t before = commas & ((std::uint64_t{1} << inside) - 1);
+  const std::uint64_t after = commas >> inside;
+  Stretch stretch;
+  stretch.from = before == 0 ? 0 : kMaskedText - static_cast<std::size_t>(std::countl_zero(before));
+  stretch.end =
+      after == 0 ? text.size() : inside + static_cast<std::size_t>(std::countr_zero(after));
+  stretch.commas_before = SetBits(before);
+  return stretch;
+}
+
 // The same for a text of 17 to kMaskedText bytes whose commas are the set
 // bits of `commas`: only the stretches of more bytes than a field are
 // looked at, found from the bits.
@@ -105,16 +131,11 @@ PlaceFit FirstLongPartMasked(PlaceFit fit, std::string_view line, std::string_vi
   const std::uint64_t in_text =
       text.size() == kMaskedText ? ~std::uint64_t{0} : (std::uint64_t{1} << text.size()) - 1;
   for (std::uint64_t runs = RunsLongerThanField(~commas & in_text); runs != 0;) {
-    const auto inside = static_cast<unsigned>(std::countr_zero(runs));
-    const std::uint64_t before = commas & ((std::uint64_t{1} << inside) - 1);
-    const std::size_t from =
-        before == 0 ? 0 : kMaskedText - static_cast<std::size_t>(std::countl_zero(before));
-    const std::uint64_t after = commas >> inside;
-    const std::size_t end =
-        after == 0 ? text.size() : inside + static_cast<std::size_t>(std::countr_zero(after));
-    const std::size_t length = PartLength(line, text.substr(from, end - from));
-    if (length > kPafFieldLength) return LongPart(fit, first + SetBits(before), length);
-    runs = end >= kMaskedText ? 0 : runs & (~std::uint64_t{0} << end);
+    const Stretch stretch = StretchAt(text, commas, runs);
+    const std::size_t length =
+        PartLength(line, text.substr(stretch.from, stretch.end - stretch.from));
+    if (length > kPafFieldLength) return LongPart(fit, first + stretch.commas_before, length);
+    runs = stretch.end >= kMaskedText ? 0 : runs & (~std::uint64_t{0} << stretch.end);
   }
   return fit;
 }
@@ -153,6 +174,28 @@ PlaceFit CheckPlaceFit(std::string_view line, std::size_t commas) {
   }
   if (text.size() <= kPafFieldLength) return fit;
   return FirstLongPart(fit, line, text, commas + 1);
+}
+
+bool LongStretchesFit(std::string_view line, std::size_t commas, const TextBits& bits,
+                      std::uint64_t runs) {
+  const std::string_view text = PlaceText(line);
+  while (runs != 0) {
+    const Stretch stretch = StretchAt(text, bits.commas, runs);
+    // The bytes from the stretch's first to its last that is no blank.
+    const std::uint64_t filled = stretch.Bits() & ~bits.blanks;
+    const std::size_t bytes =
+        filled == 0 ? 0
+                    : kMaskedText - static_cast<std::size_t>(std::countl_zero(filled) +
+                                                             std::countr_zero(filled));
+    if (bytes > kPafFieldLength) {
+      // Bytes above 127 may make fewer characters: then the rule at length.
+      if (!IsAscii(text.substr(stretch.from, stretch.end - stretch.from)))
+        return CheckPlaceFit(line, commas, bits.commas).fits();
+      return false;
+    }
+    runs = stretch.end >= kMaskedText ? 0 : runs & (~std::uint64_t{0} << stretch.end);
+  }
+  return true;
 }
 
 PlaceFit CheckPlaceFit(std::string_view line, std::size_t commas, std::uint64_t comma_bits) {

@@ -55,15 +55,22 @@ inline std::uint64_t RunsLongerThanField(std::uint64_t bits) {
   return run & (bits >> 16);
 }
 
-// Whether CheckPlaceFit(line, commas, comma_bits) fits, told at once where
-// there are not too many parts and the bits show no stretch between commas
-// of more bytes than a field, as for most places.
-inline bool PlaceFits(std::string_view line, std::size_t commas, std::uint64_t comma_bits) {
-  if (commas + 1 + SetBits(comma_bits) > kPafLevels) return false;
+// The same for the stretches between commas that RunsLongerThanField
+// found in `runs`, told from the bits of the commas and blanks where they
+// hold only ASCII bytes.
+bool LongStretchesFit(std::string_view line, std::size_t commas, const TextBits& bits,
+                      std::uint64_t runs);
+
+// Whether CheckPlaceFit(line, commas, bits.commas) fits, for a place text
+// of at most kMaskedText bytes with the bits `bits`: told at once where
+// there are not too many parts and no stretch between commas of more bytes
+// than a field, as for most places, and from the bits for most others.
+inline bool PlaceFits(std::string_view line, std::size_t commas, const TextBits& bits) {
+  if (commas + 1 + SetBits(bits.commas) > kPafLevels) return false;
   const std::size_t text = line.size() - std::min(line.size(), kPlaceHeadLength);
   const std::uint64_t in_text = text == kMaskedText ? ~std::uint64_t{0} : LowBits(text);
-  if (RunsLongerThanField(~comma_bits & in_text) == 0) return true;
-  return CheckPlaceFit(line, commas, comma_bits).fits();
+  const std::uint64_t runs = RunsLongerThanField(~bits.commas & in_text);
+  return runs == 0 || LongStretchesFit(line, commas, bits, runs);
 }
 
 // Whether `text` is valid UTF-8 (no overlong forms, no surrogates, nothing

@@ -24,6 +24,16 @@ PlaceFit Long(std::size_t parts, std::size_t part, std::size_t length) {
   return {Misfit::kLongPart, parts, part, length};
 }
 
+// The bits of a place text, byte by byte.
+TextBits BitsOf(std::string_view text) {
+  TextBits bits;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    bits.commas |= std::uint64_t{text[i] == ','} << i;
+    bits.blanks |= std::uint64_t{text[i] == ' '} << i;
+  }
+  return bits;
+}
+
 TEST(CheckPlaceFitTest, Table) {
   const struct {
     std::string line;
@@ -69,9 +79,9 @@ TEST(CheckPlaceFitTest, Table) {
     const std::string_view text =
         std::string_view(c.line).substr(std::min<std::size_t>(7, c.line.size()));
     if (text.size() > kMaskedText) continue;
-    const std::uint64_t comma_bits = ByteBitsOf(text, ',');
-    EXPECT_EQ(CheckPlaceFit(c.line, c.commas, comma_bits), c.fit) << c.line;
-    EXPECT_EQ(PlaceFits(c.line, c.commas, comma_bits), c.fit.fits()) << c.line;
+    const TextBits bits = BitsOf(text);
+    EXPECT_EQ(CheckPlaceFit(c.line, c.commas, bits.commas), c.fit) << c.line;
+    EXPECT_EQ(PlaceFits(c.line, c.commas, bits), c.fit.fits()) << c.line;
   }
 }
 
