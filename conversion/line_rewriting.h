@@ -189,20 +189,14 @@ class NoSummary {
   std::int64_t lines_ = 0;
 };
 
-// The commas and blanks of the place text of a line, from column 8, where
-// it is short enough to have them as bits: most are. They are found once
-// for the split, the count of commas and the check of the fit.
-struct PlaceText {
-  // Without `wanted`, no bits.
-  PlaceText(std::span<const char> line, bool wanted) {
-    if (!wanted) return;
-    const std::size_t size = line.size() - std::min(line.size(), transforms::kPlaceHeadLength);
-    if (size > transforms::kMaskedText) return;
-    const io::PairBits found = io::PairBitsOf<',', ' '>(line.data() + (line.size() - size), size);
-    bits = transforms::TextBits{found.first, found.second};
-  }
-  std::optional<transforms::TextBits> bits;
-};
+// The commas and blanks of the place text of `line`, from column 8, where it
+// is short enough to have them as bits, as most are.
+inline std::optional<transforms::TextBits> PlaceTextBits(std::span<const char> line) {
+  const std::size_t size = line.size() - std::min(line.size(), transforms::kPlaceHeadLength);
+  if (size > transforms::kMaskedText) return std::nullopt;
+  const io::PairBits found = io::PairBitsOf<',', ' '>(line.data() + (line.size() - size), size);
+  return transforms::TextBits{found.first, found.second};
+}
 
 // Rewrites ordinary lines where they stand, noting what it changed in a
 // `Summary` (SummaryKeeper or NoSummary).
@@ -243,30 +237,40 @@ class InPlaceRewriter {
                          transforms::DeletionMayChange(text);
     const bool keep = deletes || summary_.KeepsChangedLines();
     if (keep) read_.assign(text);
-    if (deletes && settings_.split) transforms::DeleteLeadingCommas(line);
-    // The bits serve the split, the count of commas for the insertion and
-    // the check of the fit.
-    const bool wants_bits =
-        settings_.split || settings_.mode == Mode::kInsertCommas || Summary::kChecksFit;
-    PlaceText place(line, wants_bits);
-    const PlaceRewrite rewrite =
-        place.bits ? SplitAndCount(settings_, line, *place.bits) : SplitAndCount(settings_, line);
-    if (deletes && settings_.mode == Mode::kDeleteCommas) {
-      transforms::DeleteLeadingCommas(line);
-      place = PlaceText(line, wants_bits);
-    }
+    std::optional<transforms::TextBits> bits;
+    const PlaceRewrite rewrite = RewritePlaceText(line, deletes, bits);
     if (deletes) {
       summary_.Written(transforms::LineKind::kPlace, number, read_, text, rewrite.commas);
     } else if (rewrite.cut || rewrite.commas > 0) {
       summary_.Changed(transforms::LineKind::kPlace, number, keep ? read_ : text, text,
                        rewrite.commas);
     }
-    if (place.bits) {
-      summary_.PlaceWritten(number, text, rewrite.commas, *place.bits);
+    if (bits) {
+      summary_.PlaceWritten(number, text, rewrite.commas, *bits);
     } else {
       summary_.PlaceWritten(number, text, rewrite.commas);
     }
     return rewrite.commas;
+  }
+
+  // The deletion before the split where `deletes`, the split and the count
+  // of the insertion, the deletion after them where `deletes` in place of
+  // the insertion; `bits` gets the bits of the place text as written where
+  // the text is short enough and something uses them: the split, the count
+  // of commas and the check of the fit.
+  PlaceRewrite RewritePlaceText(std::span<char> line, bool deletes,
+                                std::optional<transforms::TextBits>& bits) {
+    const bool wants_bits =
+        settings_.split || settings_.mode == Mode::kInsertCommas || Summary::kChecksFit;
+    if (deletes && settings_.split) transforms::DeleteLeadingCommas(line);
+    if (wants_bits) bits = PlaceTextBits(line);
+    const PlaceRewrite rewrite =
+        bits ? SplitAndCount(settings_, line, *bits) : SplitAndCount(settings_, line);
+    if (deletes && settings_.mode == Mode::kDeleteCommas) {
+      transforms::DeleteLeadingCommas(line);
+      if (wants_bits) bits = PlaceTextBits(line);
+    }
+    return rewrite;
   }
 
   void ConvertDateLine(std::int64_t number, std::span<char> line) {
