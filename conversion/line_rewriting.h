@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -46,6 +47,24 @@ inline PlaceRewrite SplitAndCount(const RunSettings& settings, std::span<char> l
   return {split.cut, transforms::MissingLeadingCommas(line.size(), split.commas)};
 }
 
+// The same for a line whose place text holds at most kMaskedText bytes and
+// has the commas and blanks `bits`, which then get the commas the split
+// wrote: the commas are counted and the long parts found from the bits.
+inline PlaceRewrite SplitAndCount(const RunSettings& settings, std::span<char> line,
+                                  transforms::TextBits& bits) {
+  if (settings.mode != Mode::kInsertCommas)
+    return {settings.split && transforms::SplitLongNamesCounting(line, bits).cut, 0};
+  if (!settings.split) {
+    // The commas of columns 8 to the next-to-last one.
+    const std::size_t counted = std::max(line.size(), transforms::kPlaceHeadLength + 1) -
+                                (transforms::kPlaceHeadLength + 1);
+    const std::uint64_t before_last = bits.commas & transforms::LowBits(counted);
+    return {false, transforms::MissingLeadingCommas(line.size(), transforms::SetBits(before_last))};
+  }
+  const transforms::SplitOutcome split = transforms::SplitLongNamesCounting(line, bits);
+  return {split.cut, transforms::MissingLeadingCommas(line.size(), split.commas)};
+}
+
 // The transforms of a place line that keep its length, then the number of
 // commas that the insertion puts at column 8 (0 when deleting).
 inline std::size_t ConvertPlaceText(const RunSettings& settings, std::span<char> line) {
@@ -77,6 +96,9 @@ inline std::size_t ConvertInPlace(const RunSettings& settings, transforms::LineK
 template <bool kCheckFit>
 class BasicSummaryKeeper {
  public:
+  // Whether it checks the fit of place lines.
+  static constexpr bool kChecksFit = kCheckFit;
+
   // The line just read is the next line.
   std::int64_t NextLine() { return ++summary_.lines; }
   std::int64_t lines() const { return summary_.lines; }
@@ -100,8 +122,14 @@ class BasicSummaryKeeper {
   // at column 8.
   void PlaceWritten(std::int64_t number, std::string_view text, std::size_t commas) {
     if constexpr (kCheckFit) {
-      if (transforms::CheckPlaceFit(text, commas).fits()) return;
-      if (summary_.places_too_long++ == 0) summary_.first_too_long = number;
+      if (!transforms::CheckPlaceFit(text, commas).fits()) TooLong(number);
+    }
+  }
+  // The same for a place text of at most kMaskedText bytes, with its bits.
+  void PlaceWritten(std::int64_t number, std::string_view text, std::size_t commas,
+                    const transforms::TextBits& bits) {
+    if constexpr (kCheckFit) {
+      if (!transforms::PlaceFits(text, commas, bits)) TooLong(number);
     }
   }
   RunSummary Take() { return std::move(summary_); }
@@ -123,6 +151,9 @@ class BasicSummaryKeeper {
   }
 
  private:
+  void TooLong(std::int64_t number) {
+    if (summary_.places_too_long++ == 0) summary_.first_too_long = number;
+  }
   void Keep(std::int64_t number, std::string_view read, std::string_view text, std::size_t commas) {
     std::string written(text);
     written.insert(std::min(transforms::kPlaceHeadLength, written.size()), commas, ',');
@@ -140,6 +171,7 @@ using SummaryWithoutFit = BasicSummaryKeeper<false>;
 // numbered, nothing is noted, and the summary stays empty.
 class NoSummary {
  public:
+  static constexpr bool kChecksFit = false;
   std::int64_t NextLine() { return ++lines_; }
   std::int64_t lines() const { return lines_; }
   void set_lines(std::int64_t lines) { lines_ = lines; }
@@ -149,12 +181,22 @@ class NoSummary {
   void Changed(transforms::LineKind, std::int64_t, std::string_view, std::string_view,
                std::size_t) {}
   void PlaceWritten(std::int64_t, std::string_view, std::size_t) {}
+  void PlaceWritten(std::int64_t, std::string_view, std::size_t, const transforms::TextBits&) {}
   RunSummary Take() { return RunSummary{}; }
   void Merge(const NoSummary& piece) { lines_ += piece.lines_; }
 
  private:
   std::int64_t lines_ = 0;
 };
+
+// The commas and blanks of the place text of `line`, from column 8, where it
+// is short enough to have them as bits, as most are.
+inline std::optional<transforms::TextBits> PlaceTextBits(std::span<const char> line) {
+  const std::size_t size = line.size() - std::min(line.size(), transforms::kPlaceHeadLength);
+  if (size > transforms::kMaskedText) return std::nullopt;
+  const io::PairBits found = io::PairBitsOf<',', ' '>(line.data() + (line.size() - size), size);
+  return transforms::TextBits{found.first, found.second};
+}
 
 // Rewrites ordinary lines where they stand, noting what it changed in a
 // `Summary` (SummaryKeeper or NoSummary).
@@ -187,36 +229,66 @@ class InPlaceRewriter {
  private:
   std::size_t ConvertPlaceLine(std::int64_t number, std::span<char> line) {
     const std::string_view text(line.data(), line.size());
-    // The deletion runs before the split, and in place of the insertion.
-    const bool deletes = settings_.split || settings_.mode == Mode::kDeleteCommas;
-    if (deletes && transforms::DeletionMayChange(text)) {
-      read_.assign(text);
-      const std::size_t commas = ConvertPlaceText(settings_, line);
-      summary_.Written(transforms::LineKind::kPlace, number, read_, text, commas);
-      summary_.PlaceWritten(number, text, commas);
-      return commas;
-    }
-    // No deletion changes the line, before the split or after it, since the
-    // split never writes at column 8: only a comma that the split writes or
-    // the insertion adds makes it another line.
-    const bool keep = summary_.KeepsChangedLines();
+    // The deletion runs before the split, and in place of the insertion;
+    // where it leaves the line as it is, so does the one after the split,
+    // since the split never writes at column 8: then only a comma that the
+    // split writes or the insertion adds makes it another line.
+    const bool deletes = (settings_.split || settings_.mode == Mode::kDeleteCommas) &&
+                         transforms::DeletionMayChange(text);
+    const bool keep = deletes || summary_.KeepsChangedLines();
     if (keep) read_.assign(text);
-    const PlaceRewrite rewrite = SplitAndCount(settings_, line);
-    if (rewrite.cut || rewrite.commas > 0) {
+    std::optional<transforms::TextBits> bits;
+    const PlaceRewrite rewrite = RewritePlaceText(line, deletes, bits);
+    if (deletes) {
+      summary_.Written(transforms::LineKind::kPlace, number, read_, text, rewrite.commas);
+    } else if (rewrite.cut || rewrite.commas > 0) {
       summary_.Changed(transforms::LineKind::kPlace, number, keep ? read_ : text, text,
                        rewrite.commas);
     }
-    summary_.PlaceWritten(number, text, rewrite.commas);
+    if (bits) {
+      summary_.PlaceWritten(number, text, rewrite.commas, *bits);
+    } else {
+      summary_.PlaceWritten(number, text, rewrite.commas);
+    }
     return rewrite.commas;
+  }
+
+  // The deletion before the split where `deletes`, the split and the count
+  // of the insertion, the deletion after them where `deletes` in place of
+  // the insertion; `bits` gets the bits of the place text as written where
+  // the text is short enough and something uses them: the split, the count
+  // of commas and the check of the fit.
+  PlaceRewrite RewritePlaceText(std::span<char> line, bool deletes,
+                                std::optional<transforms::TextBits>& bits) {
+    const bool wants_bits =
+        settings_.split || settings_.mode == Mode::kInsertCommas || Summary::kChecksFit;
+    if (deletes && settings_.split) transforms::DeleteLeadingCommas(line);
+    if (wants_bits) bits = PlaceTextBits(line);
+    const PlaceRewrite rewrite =
+        bits ? SplitAndCount(settings_, line, *bits) : SplitAndCount(settings_, line);
+    if (deletes && settings_.mode == Mode::kDeleteCommas) {
+      transforms::DeleteLeadingCommas(line);
+      if (wants_bits) bits = PlaceTextBits(line);
+    }
+    return rewrite;
   }
 
   void ConvertDateLine(std::int64_t number, std::span<char> line) {
     const std::string_view text(line.data(), line.size());
-    const transforms::DateQualifiers found = transforms::FindDateQualifiers(text);
+    const transforms::DateQualifiers found = FindDateQualifiers(text);
     if (!found.Any()) return;
     if (summary_.KeepsChangedLines()) read_.assign(text);
     transforms::WriteDateQualifiers(line, found);
     summary_.Changed(transforms::LineKind::kDate, number, read_, text, 0);
+  }
+
+  // Most date lines are short enough that the vector code finds where a
+  // qualifier may begin, P or C in either case, for the search.
+  static transforms::DateQualifiers FindDateQualifiers(std::string_view text) {
+    if (text.size() > io::kMaskBytes) return transforms::FindDateQualifiers(text);
+    const io::PairBits starts = io::PairBitsOf<'p', 'c', ' '>(text.data(), text.size());
+    if ((starts.first | starts.second) == 0) return {};
+    return transforms::FindDateQualifiers(text, starts.first | starts.second);
   }
 
   const RunSettings& settings_;

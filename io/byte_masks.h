@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "io/line_rule.h"
 
@@ -30,6 +31,14 @@ struct BlockBits {
   std::uint64_t letters = 0;  // either of the two letters asked for
   bool dropped = false;       // whether any is NUL or byte 26
   bool operator==(const BlockBits&) const = default;
+};
+
+// Where two bytes stand in a text of at most kMaskBytes bytes, such as the
+// commas and blanks of a place text: bit i for byte i.
+struct PairBits {
+  std::uint64_t first = 0;
+  std::uint64_t second = 0;
+  bool operator==(const PairBits&) const = default;
 };
 
 namespace masks {
@@ -81,7 +90,68 @@ inline BlockBits BlockBitsPlain(const char* p, char first, char second) {
   return bits;
 }
 
+// The PairBits of the `size` bytes at `p`, at most kMaskBytes, the bytes
+// being `first` and `second`, each byte ORed with `ored` before it is
+// compared (' ' makes A to Z lower case). Reads only those bytes.
+inline PairBits PairBitsPlain(const char* p, std::size_t size, char first, char second,
+                              char ored = 0) {
+  PairBits bits;
+  for (std::size_t i = 0; i < size; ++i) {
+    const char byte = static_cast<char>(p[i] | ored);
+    bits.first |= std::uint64_t{byte == first} << i;
+    bits.second |= std::uint64_t{byte == second} << i;
+  }
+  return bits;
+}
+
 #if defined(__SSE2__)
+
+// Sixteen bytes at a time; where the next sixteen would run past the end,
+// the last sixteen are read, which gives the bytes read again the same bits.
+// A text of 4 to 15 bytes is read as two overlapping halves, its first and
+// its last 8 or 4 bytes; a shorter one byte by byte.
+// The bytes are template arguments, so that their vectors are constants.
+template <char kFirst, char kSecond, char kOred = 0>
+PairBits PairBitsOf(const char* p, std::size_t size) {
+  if (size < 4) return PairBitsPlain(p, size, kFirst, kSecond, kOred);
+  const __m128i first_wanted = _mm_set1_epi8(kFirst);
+  const __m128i second_wanted = _mm_set1_epi8(kSecond);
+  const __m128i or_with = _mm_set1_epi8(kOred);
+  // The bits of the sixteen bytes `bytes`.
+  const auto found = [&](__m128i bytes) {
+    bytes = _mm_or_si128(bytes, or_with);
+    return PairBits{masks::Bits16(bytes, first_wanted), masks::Bits16(bytes, second_wanted)};
+  };
+  if (size < 16) {
+    const std::size_t half = size < 8 ? 4 : 8;
+    const std::size_t last = size - half;  // where the second half begins
+    __m128i halves;
+    if (half == 8) {
+      halves = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)),
+                                  _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + last)));
+    } else {
+      std::int32_t low, high;
+      std::memcpy(&low, p, sizeof low);
+      std::memcpy(&high, p + last, sizeof high);
+      halves = _mm_unpacklo_epi32(_mm_cvtsi32_si128(low), _mm_cvtsi32_si128(high));
+    }
+    const PairBits in_halves = found(halves);
+    const auto placed = [&](std::uint64_t bits) {
+      return (bits & ((std::uint64_t{1} << half) - 1)) | (bits >> half) << last;
+    };
+    return {placed(in_halves.first), placed(in_halves.second)};
+  }
+  PairBits bits;
+  const auto add = [&](std::size_t at) {
+    const PairBits in = found(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at)));
+    bits.first |= in.first << at;
+    bits.second |= in.second << at;
+  };
+  std::size_t at = 0;
+  for (; at + 16 <= size; at += 16) add(at);
+  if (at < size) add(size - 16);
+  return bits;
+}
 
 inline std::uint64_t LineSpecialBits(const char* p) {
   using masks::LineSpecialBits16;
@@ -116,6 +186,10 @@ inline BlockBits BlockBitsOf(const char* p, char first, char second) {
 inline std::uint64_t LineSpecialBits(const char* p) { return LineSpecialBitsPlain(p); }
 inline BlockBits BlockBitsOf(const char* p, char first, char second) {
   return BlockBitsPlain(p, first, second);
+}
+template <char kFirst, char kSecond, char kOred = 0>
+PairBits PairBitsOf(const char* p, std::size_t size) {
+  return PairBitsPlain(p, size, kFirst, kSecond, kOred);
 }
 
 #endif

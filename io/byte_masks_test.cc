@@ -29,6 +29,26 @@ TEST(ByteMasksTest, VectorAndPlainFormsGiveTheSameBits) {
   }
 }
 
+TEST(ByteMasksTest, VectorAndPlainPairBitsAgree) {
+  std::mt19937 random(13);
+  for (int round = 0; round < 2000; ++round) {
+    const std::string text = RandomBytes(random, kMaskBytes + 7);
+    for (std::size_t size = 0; size <= kMaskBytes; ++size) {
+      EXPECT_EQ((PairBitsOf<',', 'a'>(text.data() + 3, size)),
+                PairBitsPlain(text.data() + 3, size, ',', 'a'));
+      EXPECT_EQ((PairBitsOf<'z', '\xff', ' '>(text.data() + 3, size)),
+                PairBitsPlain(text.data() + 3, size, 'z', '\xff', ' '));
+    }
+  }
+  const std::string place = "Bath, Somerset, England";
+  const PairBits bits = PairBitsPlain(place.data(), place.size(), ',', ' ');
+  EXPECT_EQ(bits.first, std::uint64_t{1} << 4 | std::uint64_t{1} << 14);
+  EXPECT_EQ(bits.second, std::uint64_t{1} << 5 | std::uint64_t{1} << 15);
+  const std::string date = "2 DATE Circa 1850 pre";
+  EXPECT_EQ(PairBitsPlain(date.data(), date.size(), 'p', 'c', ' '),
+            (PairBits{std::uint64_t{1} << 18, std::uint64_t{1} << 7 | std::uint64_t{1} << 10}));
+}
+
 TEST(ByteMasksTest, VectorAndPlainBlockBitsAgree) {
   std::mt19937 random(12);
   for (int round = 0; round < 2000; ++round) {

@@ -4,6 +4,7 @@
 #define PLACEFIX_TRANSFORMS_DATE_QUALIFIERS_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
@@ -32,6 +33,10 @@ struct DateQualifiers {
 void RewriteDateQualifiers(std::span<char> line);
 // The same in two steps: the searches, then the rewrites of what they found.
 DateQualifiers FindDateQualifiers(std::string_view line);
+// The same looking only where the bits of `starts` say that the byte there,
+// bit i for byte i, is P or C in either case; for a line of at most 64
+// bytes.
+DateQualifiers FindDateQualifiers(std::string_view line, std::uint64_t starts);
 void WriteDateQualifiers(std::span<char> line, const DateQualifiers& found);
 inline void RewriteDateQualifiers(std::string& line) {
   RewriteDateQualifiers(std::span<char>(line));

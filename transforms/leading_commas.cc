@@ -8,9 +8,6 @@
 namespace transforms {
 namespace {
 
-constexpr std::size_t kShortestLine = 6;  // lines this long or shorter stay
-constexpr std::size_t kWantedCommas = 3;
-
 // Characters equal to `c` at the start of `line` from `from` on.
 std::size_t RunLength(std::span<const char> line, std::size_t from, char c) {
   std::size_t end = from;
@@ -27,11 +24,6 @@ std::size_t MissingLeadingCommas(std::string_view line) {
       line.size(), CountCommas(line.substr(kPlaceHeadLength, line.size() - 1 - kPlaceHeadLength)));
 }
 
-std::size_t MissingLeadingCommas(std::size_t line_size, std::size_t commas) {
-  if (line_size <= kShortestLine) return 0;
-  return commas < kWantedCommas ? kWantedCommas - commas : 0;
-}
-
 void InsertLeadingCommas(std::string& line) {
   const std::size_t added = MissingLeadingCommas(line);
   if (added == 0) return;
@@ -40,11 +32,6 @@ void InsertLeadingCommas(std::string& line) {
   char* text = line.data() + kPlaceHeadLength;
   std::memmove(text + added, text, text_length);
   std::memset(text, ',', added);
-}
-
-bool DeletionMayChange(std::string_view line) {
-  return line.size() > kPlaceHeadLength &&
-         (line[kPlaceHeadLength] == ',' || line[kPlaceHeadLength] == ' ');
 }
 
 void DeleteLeadingCommas(std::span<char> line) {

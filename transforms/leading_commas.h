@@ -18,6 +18,8 @@ namespace transforms {
 
 // The place text begins behind these characters.
 inline constexpr std::size_t kPlaceHeadLength = 7;
+inline constexpr std::size_t kShortestLine = 6;  // lines this long or shorter stay
+inline constexpr std::size_t kWantedCommas = 3;
 
 // How many commas InsertLeadingCommas puts at column 8 of `line`: 3 minus
 // the commas from column 8 up to the next-to-last column (the last character
@@ -25,7 +27,10 @@ inline constexpr std::size_t kPlaceHeadLength = 7;
 std::size_t MissingLeadingCommas(std::string_view line);
 // The same for a line of `line_size` characters that holds `commas` commas
 // in those columns.
-std::size_t MissingLeadingCommas(std::size_t line_size, std::size_t commas);
+inline std::size_t MissingLeadingCommas(std::size_t line_size, std::size_t commas) {
+  if (line_size <= kShortestLine) return 0;
+  return commas < kWantedCommas ? kWantedCommas - commas : 0;
+}
 
 // Puts MissingLeadingCommas(line) commas at column 8; the line grows by as
 // many characters.
@@ -38,7 +43,10 @@ void InsertLeadingCommas(std::string& line);
 void DeleteLeadingCommas(std::span<char> line);
 // False when DeleteLeadingCommas leaves `line` as it is for sure: a line of 7
 // characters or fewer, or one whose column 8 holds neither comma nor blank.
-bool DeletionMayChange(std::string_view line);
+inline bool DeletionMayChange(std::string_view line) {
+  return line.size() > kPlaceHeadLength &&
+         (line[kPlaceHeadLength] == ',' || line[kPlaceHeadLength] == ' ');
+}
 inline void DeleteLeadingCommas(std::string& line) { DeleteLeadingCommas(std::span<char>(line)); }
 
 }  // namespace transforms

@@ -14,6 +14,8 @@
 #include "transforms/leading_commas.h"
 #include "transforms/line_kind.h"
 #include "transforms/long_names.h"
+#include "transforms/paf_fit.h"
+#include "transforms/word_bits.h"
 
 namespace {
 
@@ -136,6 +138,44 @@ void CheckSplit(const std::string& original) {
           original);
 }
 
+// The forms that take the bits of the place text, from column 8, where it
+// holds at most 64 bytes: the same as the forms that look at the bytes.
+void CheckFormsWithBits(const std::string& original) {
+  const std::string_view text =
+      std::string_view(original).substr(std::min<std::size_t>(7, original.size()));
+  if (text.size() > transforms::kMaskedText) return;
+  transforms::TextBits bits{transforms::ByteBitsOf(text, ','), transforms::ByteBitsOf(text, ' ')};
+  std::string line = original;
+  std::string expected = original;
+  const transforms::SplitOutcome outcome = transforms::SplitLongNamesCounting(line, bits);
+  const transforms::SplitOutcome expected_outcome = transforms::SplitLongNamesCounting(expected);
+  Require(line == expected && outcome.cut == expected_outcome.cut &&
+              outcome.commas == expected_outcome.commas,
+          "the split from the bits as from the bytes", original);
+  const std::string_view split = std::string_view(line).substr(text.data() - original.data());
+  Require(bits.commas == transforms::ByteBitsOf(split, ',') &&
+              bits.blanks == transforms::ByteBitsOf(split, ' '),
+          "the split notes the commas it writes in the bits", original);
+  for (std::size_t commas = 0; commas <= 3; ++commas) {
+    const transforms::PlaceFit fit = transforms::CheckPlaceFit(line, commas);
+    Require(transforms::CheckPlaceFit(line, commas, bits.commas) == fit &&
+                transforms::PlaceFits(line, commas, bits) == fit.fits(),
+            "the fit check from the bits as from the bytes", original);
+  }
+  std::uint64_t starts = 0;
+  for (std::size_t i = 0; i < original.size() && i < 64; ++i) {
+    const char folded = static_cast<char>(original[i] | ' ');
+    if (folded == 'p' || folded == 'c') starts |= std::uint64_t{1} << i;
+  }
+  if (original.size() <= 64) {
+    const transforms::DateQualifiers found = transforms::FindDateQualifiers(original, starts);
+    const transforms::DateQualifiers all = transforms::FindDateQualifiers(original);
+    Require(found.pre_hyphen == all.pre_hyphen && found.pre_blank == all.pre_blank &&
+                found.circa == all.circa,
+            "the date search at the first letters as everywhere", original);
+  }
+}
+
 void CheckDateRewrite(const std::string& original) {
   std::string line = original;
   transforms::RewriteDateQualifiers(line);
@@ -153,6 +193,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CheckDeletion(line);
   CheckSplit(line);
   CheckDateRewrite(line);
+  CheckFormsWithBits(line);
   Require(transforms::ClassifyLine(line) == ClassifyOneByOne(line), "classification", line);
   return 0;
 }

@@ -1,8 +1,11 @@
 #include "transforms/long_names.h"
 
+#include <bit>
+#include <cstdint>
 #include <string_view>
 
 #include "transforms/commas.h"
+#include "transforms/word_bits.h"
 
 namespace transforms {
 namespace {
@@ -30,9 +33,42 @@ class ColumnsOneByOne {
     }
     return 0;
   }
+  // The blank at `column` became a comma.
+  void Cut(long) {}
 
  private:
   const char* column_;  // indexed by 1-based columns
+};
+
+// The same from the bits of the commas and blanks of the place text, which
+// begins at column 8 and holds at most kMaskedText bytes.
+class ColumnsByBits {
+ public:
+  explicit ColumnsByBits(TextBits& bits) : bits_(bits) {}
+
+  long LastComma(long first, long last) const {
+    const std::uint64_t found = bits_.commas & Window(first, last);
+    return found == 0 ? 0 : kFirstPlaceColumn + 63 - std::countl_zero(found);
+  }
+  long FirstBlank(long first, long last) const {
+    const std::uint64_t found = bits_.blanks & Window(first, last);
+    return found == 0 ? 0 : kFirstPlaceColumn + std::countr_zero(found);
+  }
+  void Cut(long column) {
+    const std::uint64_t bit = std::uint64_t{1} << (column - kFirstPlaceColumn);
+    bits_.commas |= bit;
+    bits_.blanks &= ~bit;
+  }
+
+ private:
+  // The bits of the columns from `first` to `last`, both from 9 on; bit 0
+  // is column 8.
+  static std::uint64_t Window(long first, long last) {
+    return ~std::uint64_t{0} >> (63 - (last - kFirstPlaceColumn)) &
+           ~std::uint64_t{0} << (first - kFirstPlaceColumn);
+  }
+
+  TextBits& bits_;
 };
 
 // The scan runs from the last column leftwards, one character at a time,
@@ -44,8 +80,9 @@ class ColumnsOneByOne {
 // goes from one such window to the next. A blank at the window's last column
 // never counts: it would leave 16 characters between it and the 17th. The
 // columns a window has passed are never looked at again, so a comma written
-// needs no change to `columns`. Returns the commas written.
-std::size_t ScanByWindows(std::span<char> line, const ColumnsOneByOne& columns) {
+// needs no change to what `columns` looks at. Returns the commas written.
+template <class Columns>
+std::size_t ScanByWindows(std::span<char> line, Columns& columns) {
   long levels = 0;
   std::size_t cut = 0;
   // The window [last - 16, last] lies in columns 9 to the end.
@@ -56,6 +93,7 @@ std::size_t ScanByWindows(std::span<char> line, const ColumnsOneByOne& columns) 
       passed = columns.FirstBlank(first, last - 1);
       if (passed == 0) return cut;  // the part has no usable blank
       line[static_cast<std::size_t>(passed - 1)] = ',';
+      columns.Cut(passed);
       ++cut;
     }
     if (++levels > kMostCommasBefore) return cut;
@@ -81,7 +119,25 @@ SplitOutcome SplitLongNamesCounting(std::span<char> line) {
   if (outcome.commas > kMostCommasBefore ||
       !SplitMayChange(std::string_view(line.data(), line.size())))
     return outcome;
-  const std::size_t written = ScanByWindows(line, ColumnsOneByOne(line));
+  ColumnsOneByOne columns(line);
+  const std::size_t written = ScanByWindows(line, columns);
+  outcome.cut = written > 0;
+  outcome.commas += written;
+  return outcome;
+}
+
+SplitOutcome SplitLongNamesCounting(std::span<char> line, TextBits& bits) {
+  const long length = static_cast<long>(line.size());
+  if (length <= kFirstPlaceColumn) return {};
+  // The bits of columns 8 to the next-to-last one.
+  const std::uint64_t counted =
+      bits.commas & LowBits(static_cast<std::size_t>(length - kFirstPlaceColumn));
+  SplitOutcome outcome{false, SetBits(counted)};
+  if (outcome.commas > kMostCommasBefore ||
+      !SplitMayChange(std::string_view(line.data(), line.size())))
+    return outcome;
+  ColumnsByBits columns(bits);
+  const std::size_t written = ScanByWindows(line, columns);
   outcome.cut = written > 0;
   outcome.commas += written;
   return outcome;

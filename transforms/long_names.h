@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "transforms/word_bits.h"
+
 namespace transforms {
 
 // Scans the place line from its last column down to column 9 (column 8 is
@@ -33,6 +35,10 @@ struct SplitOutcome {
 // The same as SplitLongNames, counting the commas on the way: the split
 // counts them anyway, and writes its commas only in those columns.
 SplitOutcome SplitLongNamesCounting(std::span<char> line);
+// The same for a line whose place text, from column 8, holds at most
+// kMaskedText bytes and has the commas and blanks `bits`, which then get
+// the commas written.
+SplitOutcome SplitLongNamesCounting(std::span<char> line, TextBits& bits);
 inline void SplitLongNames(std::string& line) { SplitLongNames(std::span<char>(line)); }
 // False when SplitLongNames leaves `line` as it is for sure: columns 9 to
 // its end hold no part long enough to cut.

@@ -6,6 +6,7 @@
 
 #include "transforms/commas.h"
 #include "transforms/leading_commas.h"
+#include "transforms/word_bits.h"
 
 namespace transforms {
 namespace {
@@ -58,64 +59,20 @@ std::size_t CodePoints(std::string_view text) {
   return count;
 }
 
-// Bit i set where byte i of the eight at `p` is a comma: the bytes that
-// are zero once XORed with commas, found a word at a time, then gathered
-// into the low byte by a multiplication that carries nothing.
-std::uint64_t CommaBits8(const char* p) {
-  constexpr std::uint64_t kCommas = 0x2C2C2C2C2C2C2C2Cu;
-  constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Fu;
-  constexpr std::uint64_t kHigh = 0x8080808080808080u;
-  std::uint64_t word;
-  std::memcpy(&word, p, sizeof word);
-  if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
-  const std::uint64_t x = word ^ kCommas;
-  const std::uint64_t nonzero = (((x & kLow7) + kLow7) | x) & kHigh;
-  return (((nonzero ^ kHigh) >> 7) * 0x0102040810204080u) >> 56;
-}
-
-// The set bits of `bits`, without the library call that std::popcount
-// becomes where the processor has no instruction for it.
-std::size_t SetBits(std::uint64_t bits) {
-  bits -= (bits >> 1) & 0x5555555555555555u;
-  bits = (bits & 0x3333333333333333u) + ((bits >> 2) & 0x3333333333333333u);
-  bits = (bits + (bits >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
-  return static_cast<std::size_t>((bits * 0x0101010101010101u) >> 56);
-}
-
-// The most bytes CommaBits covers, one bit each.
-constexpr std::size_t kMaskedText = 64;
-
-// Bit i set where byte i of `text`, of 8 to kMaskedText bytes, is a comma.
-// A last word that would run past the end is read ending at the end; the
-// bytes it reads again give the same bits.
-std::uint64_t CommaBits(std::string_view text) {
-  std::uint64_t bits = 0;
-  std::size_t at = 0;
-  for (; at + 8 <= text.size(); at += 8) bits |= CommaBits8(text.data() + at) << at;
-  if (at < text.size()) bits |= CommaBits8(text.data() + text.size() - 8) << (text.size() - 8);
-  return bits;
-}
-
-// Bit i set where bits i to i + kPafFieldLength of `bits` are all set: the
-// starts of the runs longer than a field, by halving what is left to match
-// each time (bits i to i + 1, then i + 3, i + 7, i + 15 and i + 16).
-std::uint64_t RunsLongerThanField(std::uint64_t bits) {
-  static_assert(kPafFieldLength == 16);
-  std::uint64_t run = bits & (bits >> 1);
-  run &= run >> 2;
-  run &= run >> 4;
-  run &= run >> 8;
-  return run & (bits >> 16);
-}
-
 // The characters of `part` without the blanks at its two ends, `line` being
 // the whole line, whose validity as UTF-8 says how they are counted. Only
-// a part of more bytes than a field can have more characters than one.
+// a part of more bytes than a field can have more characters than one, and
+// only one with a byte above 127: an ASCII byte is one character either way.
 std::size_t PartLength(std::string_view line, std::string_view part) {
   const std::string_view trimmed = Trimmed(part);
-  return trimmed.size() > kPafFieldLength && !IsAscii(line) && IsValidUtf8(line)
+  return trimmed.size() > kPafFieldLength && !IsAscii(trimmed) && IsValidUtf8(line)
              ? CodePoints(trimmed)
              : trimmed.size();
+}
+
+// The place text of `line`, from column 8.
+std::string_view PlaceText(std::string_view line) {
+  return line.size() > kPlaceHeadLength ? line.substr(kPlaceHeadLength) : std::string_view();
 }
 
 PlaceFit LongPart(PlaceFit fit, std::size_t part, std::size_t length) {
@@ -141,6 +98,31 @@ PlaceFit FirstLongPart(PlaceFit fit, std::string_view line, std::string_view tex
   }
 }
 
+// The stretch between commas of a text of up to kMaskedText bytes, whose
+// commas are the set bits of `commas`, in which the lowest set bit of
+// `runs` stands.
+struct Stretch {
+  std::size_t from = 0;           // its first byte
+  std::size_t end = 0;            // behind its last byte
+  std::size_t commas_before = 0;  // the commas before it
+  // Its bytes as bits.
+  std::uint64_t Bits() const {
+    const std::uint64_t below_end = end == kMaskedText ? ~std::uint64_t{0} : LowBits(end);
+    return below_end & ~LowBits(from);
+  }
+};
+Stretch StretchAt(std::string_view text, std::uint64_t commas, std::uint64_t runs) {
+  const auto inside = static_cast<unsigned>(std::countr_zero(runs));
+  const std::uint64_t before = commas & ((std::uint64_t{1} << inside) - 1);
+  const std::uint64_t after = commas >> inside;
+  Stretch stretch;
+  stretch.from = before == 0 ? 0 : kMaskedText - static_cast<std::size_t>(std::countl_zero(before));
+  stretch.end =
+      after == 0 ? text.size() : inside + static_cast<std::size_t>(std::countr_zero(after));
+  stretch.commas_before = SetBits(before);
+  return stretch;
+}
+
 // The same for a text of 17 to kMaskedText bytes whose commas are the set
 // bits of `commas`: only the stretches of more bytes than a field are
 // looked at, found from the bits.
@@ -149,16 +131,11 @@ PlaceFit FirstLongPartMasked(PlaceFit fit, std::string_view line, std::string_vi
   const std::uint64_t in_text =
       text.size() == kMaskedText ? ~std::uint64_t{0} : (std::uint64_t{1} << text.size()) - 1;
   for (std::uint64_t runs = RunsLongerThanField(~commas & in_text); runs != 0;) {
-    const auto inside = static_cast<unsigned>(std::countr_zero(runs));
-    const std::uint64_t before = commas & ((std::uint64_t{1} << inside) - 1);
-    const std::size_t from =
-        before == 0 ? 0 : kMaskedText - static_cast<std::size_t>(std::countl_zero(before));
-    const std::uint64_t after = commas >> inside;
-    const std::size_t end =
-        after == 0 ? text.size() : inside + static_cast<std::size_t>(std::countr_zero(after));
-    const std::size_t length = PartLength(line, text.substr(from, end - from));
-    if (length > kPafFieldLength) return LongPart(fit, first + SetBits(before), length);
-    runs = end >= kMaskedText ? 0 : runs & (~std::uint64_t{0} << end);
+    const Stretch stretch = StretchAt(text, commas, runs);
+    const std::size_t length =
+        PartLength(line, text.substr(stretch.from, stretch.end - stretch.from));
+    if (length > kPafFieldLength) return LongPart(fit, first + stretch.commas_before, length);
+    runs = stretch.end >= kMaskedText ? 0 : runs & (~std::uint64_t{0} << stretch.end);
   }
   return fit;
 }
@@ -183,22 +160,54 @@ bool IsValidUtf8(std::string_view text) {
 }
 
 PlaceFit CheckPlaceFit(std::string_view line, std::size_t commas) {
-  const std::string_view text =
-      line.size() > kPlaceHeadLength ? line.substr(kPlaceHeadLength) : std::string_view();
+  const std::string_view text = PlaceText(line);
   // A part of at most 16 bytes is never too long, however its characters
   // are counted; only a longer one is looked at more closely. A text of up
   // to kMaskedText bytes is looked at through the bits of its commas.
-  const bool masked = text.size() > kPafFieldLength && text.size() <= kMaskedText;
-  const std::uint64_t comma_bits = masked ? CommaBits(text) : 0;
+  if (text.size() > kPafFieldLength && text.size() <= kMaskedText)
+    return CheckPlaceFit(line, commas, ByteBitsOf(text, ','));
   PlaceFit fit;
-  fit.parts = commas + 1 + (masked ? SetBits(comma_bits) : CountCommas(text));
+  fit.parts = commas + 1 + CountCommas(text);
   if (fit.parts > kPafLevels) {
     fit.misfit = Misfit::kTooManyParts;
     return fit;
   }
-  if (masked) return FirstLongPartMasked(fit, line, text, commas + 1, comma_bits);
   if (text.size() <= kPafFieldLength) return fit;
   return FirstLongPart(fit, line, text, commas + 1);
+}
+
+bool LongStretchesFit(std::string_view line, std::size_t commas, const TextBits& bits,
+                      std::uint64_t runs) {
+  const std::string_view text = PlaceText(line);
+  while (runs != 0) {
+    const Stretch stretch = StretchAt(text, bits.commas, runs);
+    // The bytes from the stretch's first to its last that is no blank.
+    const std::uint64_t filled = stretch.Bits() & ~bits.blanks;
+    const std::size_t bytes =
+        filled == 0 ? 0
+                    : kMaskedText - static_cast<std::size_t>(std::countl_zero(filled) +
+                                                             std::countr_zero(filled));
+    if (bytes > kPafFieldLength) {
+      // Bytes above 127 may make fewer characters: then the rule at length.
+      if (!IsAscii(text.substr(stretch.from, stretch.end - stretch.from)))
+        return CheckPlaceFit(line, commas, bits.commas).fits();
+      return false;
+    }
+    runs = stretch.end >= kMaskedText ? 0 : runs & (~std::uint64_t{0} << stretch.end);
+  }
+  return true;
+}
+
+PlaceFit CheckPlaceFit(std::string_view line, std::size_t commas, std::uint64_t comma_bits) {
+  PlaceFit fit;
+  fit.parts = commas + 1 + SetBits(comma_bits);
+  if (fit.parts > kPafLevels) {
+    fit.misfit = Misfit::kTooManyParts;
+    return fit;
+  }
+  const std::string_view text = PlaceText(line);
+  if (text.size() <= kPafFieldLength) return fit;
+  return FirstLongPartMasked(fit, line, text, commas + 1, comma_bits);
 }
 
 }  // namespace transforms

@@ -6,8 +6,13 @@
 #ifndef PLACEFIX_TRANSFORMS_PAF_FIT_H_
 #define PLACEFIX_TRANSFORMS_PAF_FIT_H_
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
+
+#include "transforms/leading_commas.h"
+#include "transforms/word_bits.h"
 
 namespace transforms {
 
@@ -34,6 +39,39 @@ struct PlaceFit {
 // it is written with `commas` commas put in front of it (each the end of an
 // empty part). Too many parts are told before a long part.
 PlaceFit CheckPlaceFit(std::string_view line, std::size_t commas = 0);
+// The same for a line whose place text holds at most kMaskedText bytes,
+// with the bits of its commas.
+PlaceFit CheckPlaceFit(std::string_view line, std::size_t commas, std::uint64_t comma_bits);
+
+// Bit i set where bits i to i + kPafFieldLength of `bits` are all set: the
+// starts of the runs longer than a field, by halving what is left to match
+// each time (bits i to i + 1, then i + 3, i + 7, i + 15 and i + 16).
+inline std::uint64_t RunsLongerThanField(std::uint64_t bits) {
+  static_assert(kPafFieldLength == 16);
+  std::uint64_t run = bits & (bits >> 1);
+  run &= run >> 2;
+  run &= run >> 4;
+  run &= run >> 8;
+  return run & (bits >> 16);
+}
+
+// The same for the stretches between commas that RunsLongerThanField
+// found in `runs`, told from the bits of the commas and blanks where they
+// hold only ASCII bytes.
+bool LongStretchesFit(std::string_view line, std::size_t commas, const TextBits& bits,
+                      std::uint64_t runs);
+
+// Whether CheckPlaceFit(line, commas, bits.commas) fits, for a place text
+// of at most kMaskedText bytes with the bits `bits`: told at once where
+// there are not too many parts and no stretch between commas of more bytes
+// than a field, as for most places, and from the bits for most others.
+inline bool PlaceFits(std::string_view line, std::size_t commas, const TextBits& bits) {
+  if (commas + 1 + SetBits(bits.commas) > kPafLevels) return false;
+  const std::size_t text = line.size() - std::min(line.size(), kPlaceHeadLength);
+  const std::uint64_t in_text = text == kMaskedText ? ~std::uint64_t{0} : LowBits(text);
+  const std::uint64_t runs = RunsLongerThanField(~bits.commas & in_text);
+  return runs == 0 || LongStretchesFit(line, commas, bits, runs);
+}
 
 // Whether `text` is valid UTF-8 (no overlong forms, no surrogates, nothing
 // above U+10FFFF).

@@ -1,7 +1,10 @@
 #include "transforms/paf_fit.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <ostream>
 #include <string>
+#include <string_view>
 
 #include <gtest/gtest.h>
 
@@ -19,6 +22,16 @@ PlaceFit Fits(std::size_t parts) { return {Misfit::kNone, parts, 0, 0}; }
 PlaceFit TooMany(std::size_t parts) { return {Misfit::kTooManyParts, parts, 0, 0}; }
 PlaceFit Long(std::size_t parts, std::size_t part, std::size_t length) {
   return {Misfit::kLongPart, parts, part, length};
+}
+
+// The bits of a place text, byte by byte.
+TextBits BitsOf(std::string_view text) {
+  TextBits bits;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    bits.commas |= std::uint64_t{text[i] == ','} << i;
+    bits.blanks |= std::uint64_t{text[i] == ' '} << i;
+  }
+  return bits;
 }
 
 TEST(CheckPlaceFitTest, Table) {
@@ -62,6 +75,13 @@ TEST(CheckPlaceFitTest, Table) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(CheckPlaceFit(c.line, c.commas), c.fit) << c.line << " with " << c.commas;
+    // The forms given the bits of the commas, for texts of up to 64 bytes.
+    const std::string_view text =
+        std::string_view(c.line).substr(std::min<std::size_t>(7, c.line.size()));
+    if (text.size() > kMaskedText) continue;
+    const TextBits bits = BitsOf(text);
+    EXPECT_EQ(CheckPlaceFit(c.line, c.commas, bits.commas), c.fit) << c.line;
+    EXPECT_EQ(PlaceFits(c.line, c.commas, bits), c.fit.fits()) << c.line;
   }
 }
 
