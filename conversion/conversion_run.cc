@@ -99,7 +99,6 @@ class LineConverter {
 
   // One line read by the line reader, not the last.
   void ConvertReadLine(std::string_view line) {
-    ++lines_read_one_by_one_;
     const std::int64_t number = summary_.NextLine();
     const transforms::LineKind kind = transforms::ClassifyLine(line);
     if (kind == transforms::LineKind::kOther) {
@@ -177,11 +176,32 @@ class LineConverter {
     pieces_cut_ = starts_.empty() ? 0 : starts_.size() - 1;
     pieces_written_ = 0;
     for (std::size_t i = 0; i < pieces_cut_; ++i) {
-      if (i == pieces_.size())
-        pieces_.push_back(std::make_unique<Piece>(settings_, line_end_, piece_size_));
+      if (i == pieces_.size()) pieces_.push_back(NewPiece());
       pieces_[i]->Set(starts_[i], starts_[i + 1]);
       pool_->Start(pieces_[i]->job());
     }
+    if (pieces_cut_ > 0) ConvertFirstStretch(starts_.front());
+  }
+
+  std::unique_ptr<Piece> NewPiece() {
+    return std::make_unique<Piece>(settings_, line_end_, piece_size_);
+  }
+
+  // Converts the first stretch, up to `end`, as a piece of its own when it
+  // holds a NUL byte: the lines with NUL bytes are then converted as the
+  // pool converts its pieces, not one by one through the line reader, and
+  // this thread keeps up with the pool. Whatever the piece does not take
+  // goes on the usual way.
+  void ConvertFirstStretch(const char* end) {
+    const char* const start = NextLine();
+    if (std::memchr(start, '\0', static_cast<std::size_t>(end - start)) == nullptr) return;
+    if (!first_stretch_) first_stretch_ = NewPiece();
+    first_stretch_->Set(start, end);
+    first_stretch_->ConvertHere();
+    first_stretch_->WriteInto(output_, summary_);
+    input_.SkipTo(first_stretch_->taken_end());
+    pacer_.After(first_stretch_->taken_bytes() +
+                 static_cast<std::size_t>(first_stretch_->lines()) * kLineWork);
   }
 
   // Where pieces begin in `unread`, about piece_size_ bytes apart behind
@@ -189,9 +209,7 @@ class LineConverter {
   void FindPieceStarts(std::span<const char> unread) {
     const char* const end = unread.data() + unread.size();
     starts_.clear();
-    const std::size_t first_stretch =
-        short_first_stretch_ ? piece_size_ / kShortFirstStretchShare : piece_size_;
-    for (const char* at = unread.data() + std::min(first_stretch, unread.size()); at < end;) {
+    for (const char* at = unread.data() + std::min(piece_size_, unread.size()); at < end;) {
       const char* start = rewriting::PieceStart(at, end, line_end_);
       if (start == nullptr) break;
       starts_.push_back(start);
@@ -232,22 +250,11 @@ class LineConverter {
   void DropPieces() {
     if (pieces_written_ < pieces_cut_) pool_->Drain();
     pieces_cut_ = pieces_written_ = 0;
-    short_first_stretch_ = lines_read_one_by_one_ > kManyLinesOneByOne;
-    lines_read_one_by_one_ = 0;
     cut_ = false;
   }
 
   // The last piece of a block ends within this many bytes of its end.
   static constexpr std::size_t kTail = 4096;
-  // The first stretch of a block, which this thread converts while the
-  // pool begins, is a piece's worth; but a quarter of that when the block
-  // before had more than kManyLinesOneByOne lines read one by one, mostly
-  // in that stretch (NUL bytes in many lines), where it made this thread the
-  // slowest. Measured on 400 MiB: with a NUL byte in every second line a
-  // quarter took 0.81 of the time; the file without them took 1.13 times as
-  // long with a quarter.
-  static constexpr std::size_t kShortFirstStretchShare = 4;
-  static constexpr std::int64_t kManyLinesOneByOne = 64;
 
   const RunSettings& settings_;
   io::InputFile& input_;
@@ -259,11 +266,10 @@ class LineConverter {
   rewriting::InPlaceRewriter<Summary> rewriter_;
   std::string working_;  // a line being converted, or the head of one
   const std::size_t piece_size_;
-  bool cut_ = false;                        // the block read last is cut into pieces
-  std::int64_t lines_read_one_by_one_ = 0;  // since the block was taken in
-  bool short_first_stretch_ = false;
+  bool cut_ = false;  // the block read last is cut into pieces
   std::vector<const char*> starts_;
   std::vector<std::unique_ptr<Piece>> pieces_;
+  std::unique_ptr<Piece> first_stretch_;  // converted by this thread
   std::size_t pieces_cut_ = 0;
   std::size_t pieces_written_ = 0;
   std::unique_ptr<WorkPool> pool_;  // last: it stops before the pieces go
