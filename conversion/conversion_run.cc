@@ -288,14 +288,23 @@ std::size_t Workers(const RunTuning& tuning, const io::InputFile& input) {
   return processors > 2 ? std::min<std::size_t>(processors - 1, 3) : 0;
 }
 
+// The bytes of a piece: as `tuning` says, or else a read's share for each of
+// the `workers` and the run's own thread, so that each thread has about as
+// much of a block to convert. (The run's thread also writes the pieces out,
+// but converts its stretch where it stands, mostly.)
+std::size_t PieceSize(const RunTuning& tuning, std::size_t workers) {
+  return tuning.piece_size.value_or(tuning.read_size / (workers + 1));
+}
+
 // Converts every line from `first`, the first line of `input`, into
 // `output`: all but the last by `settings`, the last as it was read.
 template <class Summary>
 RunSummary ConvertLines(const RunSettings& settings, io::InputFile& input, std::string_view first,
                         io::OutputFile& output, std::string_view line_end,
                         const std::function<void()>& between_lines, const RunTuning& tuning) {
-  LineConverter<Summary> converter(settings, input, output, line_end, between_lines,
-                                   Workers(tuning, input), tuning.piece_size);
+  const std::size_t workers = Workers(tuning, input);
+  LineConverter<Summary> converter(settings, input, output, line_end, between_lines, workers,
+                                   PieceSize(tuning, workers));
   std::string_view line = first;
   while (!input.AtEnd()) {
     converter.ConvertReadLine(line);
