@@ -114,8 +114,9 @@ class LineConverter {
   }
 
   // The lines that follow as long as they stand in the buffer as they are,
-  // converted there or in pieces by the pool; the unchanged bytes between
-  // insertions go out as they stand, line ends included.
+  // once their NUL bytes are dropped there, converted there or in pieces by
+  // the pool; the unchanged bytes between insertions go out as they stand,
+  // line ends included.
   void ConvertOrdinaryLines() {
     if (pool_ && !cut_) CutPieces();
     for (;;) {
@@ -125,7 +126,10 @@ class LineConverter {
         continue;
       }
       const io::TakenLines taken = ConvertLinesUpTo(limit);
-      if (!taken.more && (limit == nullptr || NextLine() != limit)) return;
+      if (taken.more || (limit != nullptr && NextLine() == limit)) continue;
+      // Stopped before a line that may hold NUL bytes: without them it may
+      // stand as it is. The bytes up to the next piece are this thread's.
+      if (!input_.DropNulBytes(limit)) return;
     }
   }
 
@@ -176,32 +180,11 @@ class LineConverter {
     pieces_cut_ = starts_.empty() ? 0 : starts_.size() - 1;
     pieces_written_ = 0;
     for (std::size_t i = 0; i < pieces_cut_; ++i) {
-      if (i == pieces_.size()) pieces_.push_back(NewPiece());
+      if (i == pieces_.size())
+        pieces_.push_back(std::make_unique<Piece>(settings_, line_end_, piece_size_));
       pieces_[i]->Set(starts_[i], starts_[i + 1]);
       pool_->Start(pieces_[i]->job());
     }
-    if (pieces_cut_ > 0) ConvertFirstStretch(starts_.front());
-  }
-
-  std::unique_ptr<Piece> NewPiece() {
-    return std::make_unique<Piece>(settings_, line_end_, piece_size_);
-  }
-
-  // Converts the first stretch, up to `end`, as a piece of its own when it
-  // holds a NUL byte: the lines with NUL bytes are then converted as the
-  // pool converts its pieces, not one by one through the line reader, and
-  // this thread keeps up with the pool. Whatever the piece does not take
-  // goes on the usual way.
-  void ConvertFirstStretch(const char* end) {
-    const char* const start = NextLine();
-    if (std::memchr(start, '\0', static_cast<std::size_t>(end - start)) == nullptr) return;
-    if (!first_stretch_) first_stretch_ = NewPiece();
-    first_stretch_->Set(start, end);
-    first_stretch_->ConvertHere();
-    first_stretch_->WriteInto(output_, summary_);
-    input_.SkipTo(first_stretch_->taken_end());
-    pacer_.After(first_stretch_->taken_bytes() +
-                 static_cast<std::size_t>(first_stretch_->lines()) * kLineWork);
   }
 
   // Where pieces begin in `unread`, about piece_size_ bytes apart behind
@@ -269,7 +252,6 @@ class LineConverter {
   bool cut_ = false;  // the block read last is cut into pieces
   std::vector<const char*> starts_;
   std::vector<std::unique_ptr<Piece>> pieces_;
-  std::unique_ptr<Piece> first_stretch_;  // converted by this thread
   std::size_t pieces_cut_ = 0;
   std::size_t pieces_written_ = 0;
   std::unique_ptr<WorkPool> pool_;  // last: it stops before the pieces go

@@ -826,6 +826,8 @@ std::vector<std::string> EdgeInputs() {
       Lines({"0 HEAD", place}) + "\x1a" + date + "\r\n",
       Lines({"0 HEAD", longest, date, longest + "y", date}),
       Lines({"0 HEAD", date, longest}),
+      // The longest line with NUL bytes, which the line reader drops.
+      Lines({"0 HEAD", "\0"s + longest.substr(0, 20) + "\0\0"s + longest.substr(20), place}),
       Lines({"0 HEAD", std::string(40000, 'z'), place}),
       Lines({"0 HEAD", "", "2 PLAC", "2 PLAC ", "2 PLAC ,", "2 PLAC    ", "2 DATE", place, ""}),
       Lines({"0 HEAD", place, place, place, date, date, date, place}) + "\0\0\0"s,

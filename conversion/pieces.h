@@ -68,8 +68,6 @@ class Piece {
     to_ = to;
   }
   WorkPool::Job& job() { return job_; }
-  // Converts the piece as a job of the pool would, in the caller's thread.
-  void ConvertHere() { Convert(); }
   const char* from() const { return from_; }
   // Once done: where its ordinary lines end in the input, which are
   // converted.
