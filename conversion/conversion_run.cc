@@ -70,10 +70,12 @@ class LineConverter {
  public:
   // With `workers` threads, pieces of every block that `input` reads are
   // converted by a pool, as far as threads can be started for it; they are
-  // let go before the input lets go of the block.
+  // let go before the input lets go of the block. Pieces and first stretch
+  // are `piece_size` bytes; when `balances`, the first stretch changes from
+  // block to block (Balance) and the pieces share what it leaves.
   LineConverter(const RunSettings& settings, io::InputFile& input, io::OutputFile& output,
                 std::string_view line_end, const std::function<void()>& between_lines,
-                std::size_t workers, std::size_t piece_size)
+                std::size_t workers, std::size_t piece_size, bool balances)
       : settings_(settings),
         input_(input),
         output_(output),
@@ -81,7 +83,9 @@ class LineConverter {
         between_lines_(between_lines),
         pacer_(between_lines),
         rewriter_(settings, summary_),
-        piece_size_(std::max<std::size_t>(piece_size, 1)) {
+        piece_size_(std::max<std::size_t>(piece_size, 1)),
+        balances_(balances),
+        first_stretch_(piece_size_) {
     working_.reserve(io::kLongestText + kCommas.size());
     if (workers == 0) return;
     pool_ = std::make_unique<WorkPool>(workers);
@@ -187,16 +191,22 @@ class LineConverter {
     }
   }
 
-  // Where pieces begin in `unread`, about piece_size_ bytes apart behind
-  // the first stretch, and where the last one ends, near the end.
+  // Where pieces begin in `unread` behind the first stretch, about a
+  // piece's size apart, and where the last one ends, near the end.
   void FindPieceStarts(std::span<const char> unread) {
     const char* const end = unread.data() + unread.size();
     starts_.clear();
-    for (const char* at = unread.data() + std::min(piece_size_, unread.size()); at < end;) {
+    const std::size_t first = std::min(first_stretch_, unread.size());
+    // Balanced, one piece for each thread of the pool.
+    const std::size_t threads = pool_->threads();
+    const std::size_t size =
+        balances_ ? std::max<std::size_t>((unread.size() - first + threads - 1) / threads, 1)
+                  : piece_size_;
+    for (const char* at = unread.data() + first; at < end;) {
       const char* start = rewriting::PieceStart(at, end, line_end_);
       if (start == nullptr) break;
       starts_.push_back(start);
-      at = start + std::min(piece_size_, static_cast<std::size_t>(end - start));
+      at = start + std::min(size, static_cast<std::size_t>(end - start));
     }
     if (starts_.empty()) return;
     const std::size_t tail = std::min<std::size_t>(kTail, piece_size_);
@@ -221,11 +231,25 @@ class LineConverter {
   // behind the lines it took.
   void WritePiece() {
     Piece& piece = *pieces_[pieces_written_];
+    if (balances_ && pieces_written_ == 0) Balance(piece.job().done());
     pool_->Wait(piece.job(), between_lines_);
     ++pieces_written_;
     piece.WriteInto(output_, summary_);
     input_.SkipTo(piece.taken_end());
     pacer_.After(piece.taken_bytes() + static_cast<std::size_t>(piece.lines()) * kLineWork);
+  }
+
+  // Makes the first stretch of the next block a step shorter when the pool
+  // had the first piece of this one done before this thread came to it, a
+  // step longer when this thread has to wait for it: so this thread and the
+  // pool end their shares of a block at about the same time, whatever the
+  // lines cost each (NUL bytes, which this thread drops where they stand,
+  // cost it more) and whatever else the machine runs.
+  void Balance(bool piece_done) {
+    const std::size_t step = std::max<std::size_t>(piece_size_ / kBalanceSteps, 1);
+    first_stretch_ = piece_done
+                         ? std::max(first_stretch_, 2 * step) - step
+                         : std::min(first_stretch_ + step, kLongestFirstStretch * piece_size_ / 2);
   }
 
   // Before the next block: no piece of this one is left to the pool, and
@@ -238,6 +262,10 @@ class LineConverter {
 
   // The last piece of a block ends within this many bytes of its end.
   static constexpr std::size_t kTail = 4096;
+  // Balance moves the first stretch by this share of a piece's size, up to
+  // half as long again, so that the pool keeps a share.
+  static constexpr std::size_t kBalanceSteps = 16;
+  static constexpr std::size_t kLongestFirstStretch = 3;  // halves of a piece
 
   const RunSettings& settings_;
   io::InputFile& input_;
@@ -249,6 +277,8 @@ class LineConverter {
   rewriting::InPlaceRewriter<Summary> rewriter_;
   std::string working_;  // a line being converted, or the head of one
   const std::size_t piece_size_;
+  const bool balances_;
+  std::size_t first_stretch_;
   bool cut_ = false;  // the block read last is cut into pieces
   std::vector<const char*> starts_;
   std::vector<std::unique_ptr<Piece>> pieces_;
@@ -286,7 +316,7 @@ RunSummary ConvertLines(const RunSettings& settings, io::InputFile& input, std::
                         const std::function<void()>& between_lines, const RunTuning& tuning) {
   const std::size_t workers = Workers(tuning, input);
   LineConverter<Summary> converter(settings, input, output, line_end, between_lines, workers,
-                                   PieceSize(tuning, workers));
+                                   PieceSize(tuning, workers), !tuning.piece_size);
   std::string_view line = first;
   while (!input.AtEnd()) {
     converter.ConvertReadLine(line);
