@@ -185,7 +185,7 @@ class LineConverter {
     pieces_written_ = 0;
     for (std::size_t i = 0; i < pieces_cut_; ++i) {
       if (i == pieces_.size())
-        pieces_.push_back(std::make_unique<Piece>(settings_, line_end_, piece_size_));
+        pieces_.push_back(std::make_unique<Piece>(settings_, line_end_, LargestPiece()));
       pieces_[i]->Set(starts_[i], starts_[i + 1]);
       pool_->Start(pieces_[i]->job());
     }
@@ -245,11 +245,19 @@ class LineConverter {
   // pool end their shares of a block at about the same time, whatever the
   // lines cost each (NUL bytes, which this thread drops where they stand,
   // cost it more) and whatever else the machine runs.
+  // It stays between half a piece and half as much again: the pool keeps a
+  // share, and its pieces the room taken for them (LargestPiece).
   void Balance(bool piece_done) {
     const std::size_t step = std::max<std::size_t>(piece_size_ / kBalanceSteps, 1);
-    first_stretch_ = piece_done
-                         ? std::max(first_stretch_, 2 * step) - step
-                         : std::min(first_stretch_ + step, kLongestFirstStretch * piece_size_ / 2);
+    const std::size_t half = piece_size_ / 2;
+    first_stretch_ = piece_done ? std::max(first_stretch_ - std::min(step, first_stretch_), half)
+                                : std::min(first_stretch_ + step, piece_size_ + half);
+  }
+
+  // The bytes of the largest piece, but for a line: balanced, the threads
+  // of the pool share what the shortest first stretch leaves of a block.
+  std::size_t LargestPiece() const {
+    return balances_ ? piece_size_ + piece_size_ / (2 * pool_->threads()) : piece_size_;
   }
 
   // Before the next block: no piece of this one is left to the pool, and
@@ -262,10 +270,8 @@ class LineConverter {
 
   // The last piece of a block ends within this many bytes of its end.
   static constexpr std::size_t kTail = 4096;
-  // Balance moves the first stretch by this share of a piece's size, up to
-  // half as long again, so that the pool keeps a share.
+  // Balance moves the first stretch by this share of a piece's size.
   static constexpr std::size_t kBalanceSteps = 16;
-  static constexpr std::size_t kLongestFirstStretch = 3;  // halves of a piece
 
   const RunSettings& settings_;
   io::InputFile& input_;
