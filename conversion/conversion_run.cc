@@ -244,9 +244,9 @@ class LineConverter {
   // step longer when this thread has to wait for it: so this thread and the
   // pool end their shares of a block at about the same time, whatever the
   // lines cost each (NUL bytes, which this thread drops where they stand,
-  // cost it more) and whatever else the machine runs.
-  // It stays between half a piece and half as much again: the pool keeps a
-  // share, and its pieces the room taken for them (LargestPiece).
+  // cost it more) and whatever else the machine runs. It stays between half
+  // a piece and half as much again: the pool keeps a share, and its pieces
+  // the room taken for them (LargestPiece).
   void Balance(bool piece_done) {
     const std::size_t step = std::max<std::size_t>(piece_size_ / kBalanceSteps, 1);
     const std::size_t half = piece_size_ / 2;
@@ -284,8 +284,8 @@ class LineConverter {
   std::string working_;  // a line being converted, or the head of one
   const std::size_t piece_size_;
   const bool balances_;
-  std::size_t first_stretch_;
-  bool cut_ = false;  // the block read last is cut into pieces
+  std::size_t first_stretch_;  // bytes, for the next block cut into pieces
+  bool cut_ = false;           // the block read last is cut into pieces
   std::vector<const char*> starts_;
   std::vector<std::unique_ptr<Piece>> pieces_;
   std::size_t pieces_cut_ = 0;
@@ -308,8 +308,8 @@ std::size_t Workers(const RunTuning& tuning, const io::InputFile& input) {
 
 // The bytes of a piece: as `tuning` says, or else a read's share for each of
 // the `workers` and the run's own thread, so that each thread has about as
-// much of a block to convert. (The run's thread also writes the pieces out,
-// but converts its stretch where it stands, mostly.)
+// much of a block to convert; the run's first stretch is then balanced from
+// there (LineConverter::Balance).
 std::size_t PieceSize(const RunTuning& tuning, std::size_t workers) {
   return tuning.piece_size.value_or(tuning.read_size / (workers + 1));
 }
