@@ -70,10 +70,12 @@ class LineConverter {
  public:
   // With `workers` threads, pieces of every block that `input` reads are
   // converted by a pool, as far as threads can be started for it; they are
-  // let go before the input lets go of the block.
+  // let go before the input lets go of the block. Pieces and first stretch
+  // are `piece_size` bytes; when `balances`, the first stretch changes from
+  // block to block (Balance) and the pieces share what it leaves.
   LineConverter(const RunSettings& settings, io::InputFile& input, io::OutputFile& output,
                 std::string_view line_end, const std::function<void()>& between_lines,
-                std::size_t workers, std::size_t piece_size)
+                std::size_t workers, std::size_t piece_size, bool balances)
       : settings_(settings),
         input_(input),
         output_(output),
@@ -81,7 +83,9 @@ class LineConverter {
         between_lines_(between_lines),
         pacer_(between_lines),
         rewriter_(settings, summary_),
-        piece_size_(std::max<std::size_t>(piece_size, 1)) {
+        piece_size_(std::max<std::size_t>(piece_size, 1)),
+        balances_(balances),
+        first_stretch_(piece_size_) {
     working_.reserve(io::kLongestText + kCommas.size());
     if (workers == 0) return;
     pool_ = std::make_unique<WorkPool>(workers);
@@ -99,7 +103,6 @@ class LineConverter {
 
   // One line read by the line reader, not the last.
   void ConvertReadLine(std::string_view line) {
-    ++lines_read_one_by_one_;
     const std::int64_t number = summary_.NextLine();
     const transforms::LineKind kind = transforms::ClassifyLine(line);
     if (kind == transforms::LineKind::kOther) {
@@ -115,8 +118,9 @@ class LineConverter {
   }
 
   // The lines that follow as long as they stand in the buffer as they are,
-  // converted there or in pieces by the pool; the unchanged bytes between
-  // insertions go out as they stand, line ends included.
+  // once their NUL bytes are dropped there, converted there or in pieces by
+  // the pool; the unchanged bytes between insertions go out as they stand,
+  // line ends included.
   void ConvertOrdinaryLines() {
     if (pool_ && !cut_) CutPieces();
     for (;;) {
@@ -126,7 +130,10 @@ class LineConverter {
         continue;
       }
       const io::TakenLines taken = ConvertLinesUpTo(limit);
-      if (!taken.more && (limit == nullptr || NextLine() != limit)) return;
+      if (taken.more || (limit != nullptr && NextLine() == limit)) continue;
+      // Stopped before a line that may hold NUL bytes: without them it may
+      // stand as it is. The bytes up to the next piece are this thread's.
+      if (!input_.DropNulBytes(limit)) return;
     }
   }
 
@@ -178,24 +185,28 @@ class LineConverter {
     pieces_written_ = 0;
     for (std::size_t i = 0; i < pieces_cut_; ++i) {
       if (i == pieces_.size())
-        pieces_.push_back(std::make_unique<Piece>(settings_, line_end_, piece_size_));
+        pieces_.push_back(std::make_unique<Piece>(settings_, line_end_, LargestPiece()));
       pieces_[i]->Set(starts_[i], starts_[i + 1]);
       pool_->Start(pieces_[i]->job());
     }
   }
 
-  // Where pieces begin in `unread`, about piece_size_ bytes apart behind
-  // the first stretch, and where the last one ends, near the end.
+  // Where pieces begin in `unread` behind the first stretch, about a
+  // piece's size apart, and where the last one ends, near the end.
   void FindPieceStarts(std::span<const char> unread) {
     const char* const end = unread.data() + unread.size();
     starts_.clear();
-    const std::size_t first_stretch =
-        short_first_stretch_ ? piece_size_ / kShortFirstStretchShare : piece_size_;
-    for (const char* at = unread.data() + std::min(first_stretch, unread.size()); at < end;) {
+    const std::size_t first = std::min(first_stretch_, unread.size());
+    // Balanced, one piece for each thread of the pool.
+    const std::size_t threads = pool_->threads();
+    const std::size_t size =
+        balances_ ? std::max<std::size_t>((unread.size() - first + threads - 1) / threads, 1)
+                  : piece_size_;
+    for (const char* at = unread.data() + first; at < end;) {
       const char* start = rewriting::PieceStart(at, end, line_end_);
       if (start == nullptr) break;
       starts_.push_back(start);
-      at = start + std::min(piece_size_, static_cast<std::size_t>(end - start));
+      at = start + std::min(size, static_cast<std::size_t>(end - start));
     }
     if (starts_.empty()) return;
     const std::size_t tail = std::min<std::size_t>(kTail, piece_size_);
@@ -220,6 +231,7 @@ class LineConverter {
   // behind the lines it took.
   void WritePiece() {
     Piece& piece = *pieces_[pieces_written_];
+    if (balances_ && pieces_written_ == 0) Balance(piece.job().done());
     pool_->Wait(piece.job(), between_lines_);
     ++pieces_written_;
     piece.WriteInto(output_, summary_);
@@ -227,27 +239,39 @@ class LineConverter {
     pacer_.After(piece.taken_bytes() + static_cast<std::size_t>(piece.lines()) * kLineWork);
   }
 
+  // Makes the first stretch of the next block a step shorter when the pool
+  // had the first piece of this one done before this thread came to it, a
+  // step longer when this thread has to wait for it: so this thread and the
+  // pool end their shares of a block at about the same time, whatever the
+  // lines cost each (NUL bytes, which this thread drops where they stand,
+  // cost it more) and whatever else the machine runs. It stays between half
+  // a piece and half as much again: the pool keeps a share, and its pieces
+  // the room taken for them (LargestPiece).
+  void Balance(bool piece_done) {
+    const std::size_t step = std::max<std::size_t>(piece_size_ / kBalanceSteps, 1);
+    const std::size_t half = piece_size_ / 2;
+    first_stretch_ = piece_done ? std::max(first_stretch_ - std::min(step, first_stretch_), half)
+                                : std::min(first_stretch_ + step, piece_size_ + half);
+  }
+
+  // The bytes of the largest piece, but for a line: balanced, the threads
+  // of the pool share what the shortest first stretch leaves of a block.
+  std::size_t LargestPiece() const {
+    return balances_ ? piece_size_ + piece_size_ / (2 * pool_->threads()) : piece_size_;
+  }
+
   // Before the next block: no piece of this one is left to the pool, and
   // none is still reading it.
   void DropPieces() {
     if (pieces_written_ < pieces_cut_) pool_->Drain();
     pieces_cut_ = pieces_written_ = 0;
-    short_first_stretch_ = lines_read_one_by_one_ > kManyLinesOneByOne;
-    lines_read_one_by_one_ = 0;
     cut_ = false;
   }
 
   // The last piece of a block ends within this many bytes of its end.
   static constexpr std::size_t kTail = 4096;
-  // The first stretch of a block, which this thread converts while the
-  // pool begins, is a piece's worth; but a quarter of that when the block
-  // before had more than kManyLinesOneByOne lines read one by one, mostly
-  // in that stretch (NUL bytes in many lines), where it made this thread the
-  // slowest. Measured on 400 MiB: with a NUL byte in every second line a
-  // quarter took 0.81 of the time; the file without them took 1.13 times as
-  // long with a quarter.
-  static constexpr std::size_t kShortFirstStretchShare = 4;
-  static constexpr std::int64_t kManyLinesOneByOne = 64;
+  // Balance moves the first stretch by this share of a piece's size.
+  static constexpr std::size_t kBalanceSteps = 16;
 
   const RunSettings& settings_;
   io::InputFile& input_;
@@ -259,9 +283,9 @@ class LineConverter {
   rewriting::InPlaceRewriter<Summary> rewriter_;
   std::string working_;  // a line being converted, or the head of one
   const std::size_t piece_size_;
-  bool cut_ = false;                        // the block read last is cut into pieces
-  std::int64_t lines_read_one_by_one_ = 0;  // since the block was taken in
-  bool short_first_stretch_ = false;
+  const bool balances_;
+  std::size_t first_stretch_;  // bytes, for the next block cut into pieces
+  bool cut_ = false;           // the block read last is cut into pieces
   std::vector<const char*> starts_;
   std::vector<std::unique_ptr<Piece>> pieces_;
   std::size_t pieces_cut_ = 0;
@@ -282,14 +306,23 @@ std::size_t Workers(const RunTuning& tuning, const io::InputFile& input) {
   return processors > 2 ? std::min<std::size_t>(processors - 1, 3) : 0;
 }
 
+// The bytes of a piece: as `tuning` says, or else a read's share for each of
+// the `workers` and the run's own thread, so that each thread has about as
+// much of a block to convert; the run's first stretch is then balanced from
+// there (LineConverter::Balance).
+std::size_t PieceSize(const RunTuning& tuning, std::size_t workers) {
+  return tuning.piece_size.value_or(tuning.read_size / (workers + 1));
+}
+
 // Converts every line from `first`, the first line of `input`, into
 // `output`: all but the last by `settings`, the last as it was read.
 template <class Summary>
 RunSummary ConvertLines(const RunSettings& settings, io::InputFile& input, std::string_view first,
                         io::OutputFile& output, std::string_view line_end,
                         const std::function<void()>& between_lines, const RunTuning& tuning) {
-  LineConverter<Summary> converter(settings, input, output, line_end, between_lines,
-                                   Workers(tuning, input), tuning.piece_size);
+  const std::size_t workers = Workers(tuning, input);
+  LineConverter<Summary> converter(settings, input, output, line_end, between_lines, workers,
+                                   PieceSize(tuning, workers), !tuning.piece_size);
   std::string_view line = first;
   while (!input.AtEnd()) {
     converter.ConvertReadLine(line);

@@ -46,7 +46,9 @@ struct RunTuning {
   // `background_io`; a small file is not); none given: as many as the
   // machine has to spare, at most three.
   std::optional<std::size_t> workers;
-  std::size_t piece_size = std::size_t{256} << 10;  // bytes of a piece, about
+  // Bytes of a piece, about; none given: a read's share for each thread,
+  // the program's own among them.
+  std::optional<std::size_t> piece_size;
   // false: the input is read and the copy written on the run's own thread,
   // not by threads that read ahead and write behind; true: by those
   // threads; none given: by the input's size, as io::Background::kBySize

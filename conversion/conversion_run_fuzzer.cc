@@ -68,7 +68,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Small reads, or reads of a few blocks of the block run.
   tuning.read_size = (data[1] & 0x80) != 0 ? 64 + (data[1] & 0x7f) * 8 : 4 + data[1] % 64;
   tuning.workers = (data[2] & 0x80) != 0 ? 0 : 2;
-  tuning.piece_size = 1 + (data[2] & 0x7f) * 4;
+  // The largest of the piece sizes: as the run sizes them, balanced.
+  if ((data[2] & 0x7f) != 0x7f) tuning.piece_size = 1 + (data[2] & 0x7f) * 4;
   tuning.background_io = true;
   testkit::WriteFile(Scratch() / "in.ged",
                      std::string_view(reinterpret_cast<const char*>(data + 3), size - 3));

@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -826,6 +827,8 @@ std::vector<std::string> EdgeInputs() {
       Lines({"0 HEAD", place}) + "\x1a" + date + "\r\n",
       Lines({"0 HEAD", longest, date, longest + "y", date}),
       Lines({"0 HEAD", date, longest}),
+      // The longest line with NUL bytes, which the line reader drops.
+      Lines({"0 HEAD", "\0"s + longest.substr(0, 20) + "\0\0"s + longest.substr(20), place}),
       Lines({"0 HEAD", std::string(40000, 'z'), place}),
       Lines({"0 HEAD", "", "2 PLAC", "2 PLAC ", "2 PLAC ,", "2 PLAC    ", "2 DATE", place, ""}),
       Lines({"0 HEAD", place, place, place, date, date, date, place}) + "\0\0\0"s,
@@ -857,6 +860,12 @@ std::vector<RunTuning> Tunings() {
     by_size.read_size = read_size;
     by_size.write_size = read_size + 3;
     tunings.push_back(by_size);
+    // Pieces as the run sizes them, the first stretch balanced from block to block.
+    RunTuning balanced;
+    balanced.read_size = read_size;
+    balanced.workers = 2;
+    balanced.background_io = true;
+    tunings.push_back(balanced);
   }
   return tunings;
 }
@@ -921,8 +930,9 @@ TEST(ConversionRunTest, AnOddByteAnywhereEndsAsInTheLineByLineRun) {
                                           "2 PLAC ,a"};
   const std::string family = Lines(lines) + Lines(lines) + Lines(lines) + "0 TRLR\r\n";
   // The whole file in one read, with and without pieces, and reads of a few
-  // blocks with pieces of a block and a half.
-  const auto tuned = [](std::size_t read_size, std::size_t workers, std::size_t piece_size) {
+  // blocks with pieces of a block and a half, or as the run sizes them.
+  const auto tuned = [](std::size_t read_size, std::size_t workers,
+                        std::optional<std::size_t> piece_size) {
     RunTuning tuning;
     tuning.read_size = read_size;
     tuning.workers = workers;
@@ -931,7 +941,7 @@ TEST(ConversionRunTest, AnOddByteAnywhereEndsAsInTheLineByLineRun) {
     return tuning;
   };
   const std::vector<RunTuning> tunings = {tuned(1 << 20, 0, 0), tuned(1 << 20, 2, 150),
-                                          tuned(200, 2, 90)};
+                                          tuned(200, 2, 90), tuned(200, 2, std::nullopt)};
   for (const std::string& odd : {"\r"s, "\n"s, "\0"s, "\x1a"s}) {
     for (std::size_t at = 0; at <= family.size(); ++at) {
       SCOPED_TRACE(testing::Message() << "byte " << int{odd[0]} << " at " << at);

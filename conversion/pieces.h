@@ -54,7 +54,7 @@ class Piece {
         line_end_(line_end),
         rewriter_(settings, summary_),
         job_([this] { Convert(); }) {
-    bytes_.reserve(size + io::kLongestText);
+    bytes_.resize(size + io::kLongestText);
     insertions_.reserve(size / 16);
     dropped_.reserve(size / 16);
   }
@@ -106,15 +106,20 @@ class Piece {
   // the line end the reader finds, and the byte behind a line the one the
   // rule looks at to tell whether the next line begins there.
   void CopyWithoutNulBytes() {
-    bytes_.clear();
     dropped_.clear();
+    // Room for all of it, so that each stretch between NUL bytes is one
+    // plain copy.
+    const std::size_t most = static_cast<std::size_t>(to_ - from_);
+    if (bytes_.size() < most) bytes_.resize(most);
+    copied_ = 0;
     for (const char* at = from_; at < to_;) {
       const void* found = std::memchr(at, '\0', static_cast<std::size_t>(to_ - at));
       const char* nul = found == nullptr ? to_ : static_cast<const char*>(found);
-      bytes_.insert(bytes_.end(), at, nul);
+      std::memcpy(bytes_.data() + copied_, at, static_cast<std::size_t>(nul - at));
+      copied_ += static_cast<std::size_t>(nul - at);
       at = nul;
       while (at < to_ && io::IsDropped(*at)) ++at;
-      if (at != nul) dropped_.push_back({bytes_.size(), static_cast<std::size_t>(at - nul)});
+      if (at != nul) dropped_.push_back({copied_, static_cast<std::size_t>(at - nul)});
     }
   }
 
@@ -135,7 +140,7 @@ class Piece {
     insertions_.clear();
     summary_ = Summary{};
     char* const data = bytes_.data();
-    const std::size_t size = bytes_.size();
+    const std::size_t size = copied_;
     const auto visit = [&](std::span<char> line, std::int64_t index) {
       const std::size_t commas = rewriter_.Convert(index + 1, line);
       if (commas == 0) return;
@@ -160,7 +165,8 @@ class Piece {
   std::string_view line_end_;
   const char* from_ = nullptr;
   const char* to_ = nullptr;
-  std::vector<char> bytes_;
+  std::vector<char> bytes_;  // the copy: its first copied_ bytes
+  std::size_t copied_ = 0;
   std::vector<Insertion> insertions_;
   std::vector<Dropped> dropped_;
   Summary summary_;

@@ -32,6 +32,8 @@ class WorkPool {
     explicit Job(std::function<void()> work) : work_(std::move(work)) {}
     Job(const Job&) = delete;
     Job& operator=(const Job&) = delete;
+    // Whether it is done, as Wait would find it now.
+    bool done() const { return done_.load(std::memory_order_acquire); }
 
    private:
     friend class WorkPool;

@@ -222,6 +222,7 @@ bool InputFile::Refill() {
   line_from_ = 0;
   line_to_ = next_ = kept;
   end_ = kept + unread + block.size;
+  nul_free_to_ = 0;
   block_ = kNoBlock;  // the bytes have moved
   bytes_read_ += block.size;
   data_ended_ = block.size == 0;
@@ -348,6 +349,36 @@ std::string_view InputFile::ReadLineView() {
   }
   first_line_read_ = true;
   return std::string_view(data_ + line_from_, line_to_ - line_from_);
+}
+
+bool InputFile::DropNulBytes(const char* limit) {
+  CheckOpen();
+  if (ended_) return false;
+  const std::size_t to = limit == nullptr ? end_ : static_cast<std::size_t>(limit - data_);
+  const std::size_t search_from = std::max(next_, nul_free_to_);
+  nul_free_to_ = std::max(nul_free_to_, to);
+  // From the end back: the bytes behind each run of NUL bytes move up to
+  // those moved before them, which end at `to`.
+  std::size_t kept = to;  // the bytes moved stand at [kept, to)
+  std::size_t rest = to;  // the bytes still to move are [next_, rest)
+  const auto move_up = [&](std::size_t from) {
+    const std::size_t size = rest - from;
+    kept -= size;
+    if (kept != from) std::memmove(data_ + kept, data_ + from, size);
+  };
+  while (rest > search_from) {
+    const void* found = ::memrchr(data_ + search_from, '\0', rest - search_from);
+    if (found == nullptr) break;
+    std::size_t run = static_cast<std::size_t>(static_cast<const char*>(found) - data_);
+    move_up(run + 1);
+    while (run > search_from && IsDropped(data_[run - 1])) --run;
+    rest = run;
+  }
+  if (kept == rest) return false;
+  move_up(next_);
+  next_ = line_from_ = line_to_ = kept;
+  block_ = kNoBlock;  // the bytes have moved
+  return true;
 }
 
 // After `end`, a CR or an LF just taken: a CR takes an LF right behind it

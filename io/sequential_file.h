@@ -128,6 +128,13 @@ class InputFile {
   std::span<const char> Unread() const {
     return std::span<const char>(data_ + next_, end_ - next_);
   }
+  // Drops the NUL bytes of Unread() up to `limit`, the start of a line in
+  // it (null: to its end), as the line reader would drop them, so that
+  // TakeOrdinaryLines can take the lines that held them: the bytes in front
+  // of each move up to close the gap, and the input then stands at the
+  // first of them. Bytes searched since the block was taken in are not
+  // searched again. Whether it dropped any. Only after the first line.
+  bool DropNulBytes(const char* limit);
   // Passes over the bytes up to `line`, the start of a line in Unread()
   // behind lines of the kind TakeOrdinaryLines takes, which the caller has
   // taken from Unread() itself.
@@ -201,6 +208,8 @@ class InputFile {
   std::size_t end_ = 0;
   std::size_t line_from_ = 0;
   std::size_t line_to_ = 0;
+  // DropNulBytes left no NUL byte in [next_, nul_free_to_).
+  std::size_t nul_free_to_ = 0;
   // The special bytes (CR, LF, NUL, 26) of the block of the buffer that
   // begins at block_, one bit for each byte.
   static constexpr std::size_t kNoBlock = static_cast<std::size_t>(-1) / 2;

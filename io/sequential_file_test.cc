@@ -173,6 +173,53 @@ TEST(InputFileTest, TheSizeChoosesWhereTheFileIsRead) {
   }
 }
 
+// `bytes` without its NUL bytes.
+std::string WithoutNulBytes(std::string_view bytes) {
+  std::string kept;
+  for (const char c : bytes) {
+    if (c != '\0') kept += c;
+  }
+  return kept;
+}
+
+// NUL bytes dropped where they stand, up to a line or to the end of what was
+// read, leave the same bytes to read but for them, and the same lines.
+TEST(InputFileTest, NulBytesDroppedWhereTheyStandLeaveTheSameLines) {
+  const std::string cases[] = {
+      "0 HEAD\r\n1 A\0B\r\n\0\0\0"
+      "2 C\r\0\n3 D\0\r\n\0"s,
+      "0 HEAD\n\0\0\0\0\n1 X\x1a\0\0\n\0\x1a\0"s,
+      "0 HEAD\r1 \0\n2\r\0\n3\0\0"s,
+      "0 HEAD\r\n1 no NUL byte\r\n2"s,
+  };
+  testkit::ScopedTempDir dir;
+  for (const std::string& contents : cases) {
+    testkit::WriteFile(dir / "in.ged", contents);
+    for (const std::size_t read_size : {std::size_t{9}, InputFile::kReadSize}) {
+      const std::vector<std::string> lines = ReadAllLines(dir / "in.ged", read_size);
+      // Up to the end, and up to the line behind the first LF.
+      for (const bool to_a_line : {false, true}) {
+        SCOPED_TRACE(testing::Message() << "read size " << read_size << ", to a line " << to_a_line
+                                        << ", contents " << testing::PrintToString(contents));
+        InputFile file(disk, dir / "in.ged", read_size);
+        std::vector<std::string> read = {file.ReadLine()};
+        const std::string unread(file.Unread().data(), file.Unread().size());
+        const std::size_t lf = unread.find('\n');
+        if (to_a_line && lf == std::string::npos) continue;
+        const std::size_t limit = to_a_line ? lf + 1 : unread.size();
+        const std::string dropped = WithoutNulBytes(unread.substr(0, limit)) + unread.substr(limit);
+        // The line at the limit stays where it stands; a second call finds nothing.
+        const char* const line = to_a_line ? file.Unread().data() + limit : nullptr;
+        EXPECT_EQ(file.DropNulBytes(line), dropped != unread);
+        EXPECT_EQ(std::string(file.Unread().data(), file.Unread().size()), dropped);
+        EXPECT_FALSE(file.DropNulBytes(line));
+        while (!file.AtEnd()) read.push_back(file.ReadLine());
+        EXPECT_EQ(read, lines);
+      }
+    }
+  }
+}
+
 TEST(InputFileTest, ReadingPastTheEndFails) {
   testkit::ScopedTempDir dir;
   testkit::WriteFile(dir / "in.ged", "only\r\n");
