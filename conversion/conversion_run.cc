@@ -342,9 +342,8 @@ io::Background InputBackground(const RunTuning& tuning) {
 // The bytes gathered for each write of the copy: no more than the input
 // held, so that a small file's copy takes no buffer larger than itself.
 std::size_t WriteSize(const RunTuning& tuning, const io::InputFile& input) {
-  const auto size = static_cast<std::uint64_t>(std::max<std::int64_t>(input.state().size, 0));
-  return size < tuning.write_size ? std::max<std::size_t>(static_cast<std::size_t>(size), 1)
-                                  : tuning.write_size;
+  const auto size = static_cast<std::uint64_t>(std::max<std::int64_t>(input.state().size, 1));
+  return static_cast<std::size_t>(std::min<std::uint64_t>(size, tuning.write_size));
 }
 
 }  // namespace

@@ -75,6 +75,15 @@ std::string_view PlaceText(std::string_view line) {
   return line.size() > kPlaceHeadLength ? line.substr(kPlaceHeadLength) : std::string_view();
 }
 
+// A place of `parts` parts, too many for PAF's levels or not yet found
+// wanting.
+PlaceFit WithParts(std::size_t parts) {
+  PlaceFit fit;
+  fit.parts = parts;
+  if (parts > kPafLevels) fit.misfit = Misfit::kTooManyParts;
+  return fit;
+}
+
 PlaceFit LongPart(PlaceFit fit, std::size_t part, std::size_t length) {
   fit.misfit = Misfit::kLongPart;
   fit.part = part;
@@ -110,6 +119,10 @@ struct Stretch {
     const std::uint64_t below_end = end == kMaskedText ? ~std::uint64_t{0} : LowBits(end);
     return below_end & ~LowBits(from);
   }
+  // What is left of `runs` behind it.
+  std::uint64_t RunsBehind(std::uint64_t runs) const {
+    return end >= kMaskedText ? 0 : runs & (~std::uint64_t{0} << end);
+  }
 };
 Stretch StretchAt(std::string_view text, std::uint64_t commas, std::uint64_t runs) {
   const auto inside = static_cast<unsigned>(std::countr_zero(runs));
@@ -135,7 +148,7 @@ PlaceFit FirstLongPartMasked(PlaceFit fit, std::string_view line, std::string_vi
     const std::size_t length =
         PartLength(line, text.substr(stretch.from, stretch.end - stretch.from));
     if (length > kPafFieldLength) return LongPart(fit, first + stretch.commas_before, length);
-    runs = stretch.end >= kMaskedText ? 0 : runs & (~std::uint64_t{0} << stretch.end);
+    runs = stretch.RunsBehind(runs);
   }
   return fit;
 }
@@ -166,13 +179,8 @@ PlaceFit CheckPlaceFit(std::string_view line, std::size_t commas) {
   // to kMaskedText bytes is looked at through the bits of its commas.
   if (text.size() > kPafFieldLength && text.size() <= kMaskedText)
     return CheckPlaceFit(line, commas, ByteBitsOf(text, ','));
-  PlaceFit fit;
-  fit.parts = commas + 1 + CountCommas(text);
-  if (fit.parts > kPafLevels) {
-    fit.misfit = Misfit::kTooManyParts;
-    return fit;
-  }
-  if (text.size() <= kPafFieldLength) return fit;
+  const PlaceFit fit = WithParts(commas + 1 + CountCommas(text));
+  if (!fit.fits() || text.size() <= kPafFieldLength) return fit;
   return FirstLongPart(fit, line, text, commas + 1);
 }
 
@@ -193,20 +201,15 @@ bool LongStretchesFit(std::string_view line, std::size_t commas, const TextBits&
         return CheckPlaceFit(line, commas, bits.commas).fits();
       return false;
     }
-    runs = stretch.end >= kMaskedText ? 0 : runs & (~std::uint64_t{0} << stretch.end);
+    runs = stretch.RunsBehind(runs);
   }
   return true;
 }
 
 PlaceFit CheckPlaceFit(std::string_view line, std::size_t commas, std::uint64_t comma_bits) {
-  PlaceFit fit;
-  fit.parts = commas + 1 + SetBits(comma_bits);
-  if (fit.parts > kPafLevels) {
-    fit.misfit = Misfit::kTooManyParts;
-    return fit;
-  }
+  const PlaceFit fit = WithParts(commas + 1 + SetBits(comma_bits));
   const std::string_view text = PlaceText(line);
-  if (text.size() <= kPafFieldLength) return fit;
+  if (!fit.fits() || text.size() <= kPafFieldLength) return fit;
   return FirstLongPartMasked(fit, line, text, commas + 1, comma_bits);
 }
 
