@@ -234,6 +234,43 @@ void BM_ProgramPath(benchmark::State& state, BenchFiles* files, FileKind kind,
   state.counters["longest_gap_ms"] = gap.longest_seconds() * 1000;
 }
 
+// The cost of the check of places that do not fit PAF on the program's
+// path: the run with the check beside the same run without it, in the same
+// iteration, the two in turn (the one without first in every second
+// iteration). Reports, pair by pair, the ratio of the two in wall time and
+// in the CPU time of all threads, as medians.
+void BM_FitCost(benchmark::State& state, BenchFiles* files, FileKind kind,
+                conversion::RunSettings settings, conversion::RunTuning tuning) {
+  const std::string& input = files->Input(kind);
+  conversion::RunTuning unchecked = tuning;
+  unchecked.fit_check = false;
+  const auto run = [&](const conversion::RunTuning& with) {
+    std::filesystem::remove(files->output());
+    return Time([&] {
+      conversion::RunConversion(
+          disk, settings, input, files->output(), [] {}, std::nullopt, with);
+    });
+  };
+  std::vector<double> ratios, cpu_ratios;
+  for (auto _ : state) {
+    Timed checked, plain;
+    if (ratios.size() % 2 == 0) {
+      checked = run(tuning);
+      plain = run(unchecked);
+    } else {
+      plain = run(unchecked);
+      checked = run(tuning);
+    }
+    state.SetIterationTime(checked.seconds);
+    ratios.push_back(checked.seconds / plain.seconds);
+    cpu_ratios.push_back(checked.cpu_seconds / plain.cpu_seconds);
+  }
+  std::filesystem::remove(files->output());
+  state.counters["file_MiB"] = static_cast<double>(files->size()) / (1 << 20);
+  state.counters["ratio_to_unchecked"] = Median(ratios);
+  state.counters["cpu_ratio_to_unchecked"] = Median(cpu_ratios);
+}
+
 // What the exit key, once noticed, throws through the run.
 struct ExitKey {};
 
@@ -610,6 +647,20 @@ void RegisterCasesOfOneFile(BenchFiles* files, const FileKind& kind, const Optio
         ->Unit(benchmark::kMillisecond)
         ->UseManualTime()
         ->Iterations(PairsFor(kind.size >> 20));
+  }
+  // The same as a ratio, pair by pair, with the default workers and one.
+  for (const conversion::RunSettings settings : kAllSettings) {
+    for (const std::optional<std::size_t> workers :
+         {options.workers, std::optional<std::size_t>(1)}) {
+      conversion::RunTuning with_workers = tuning;
+      with_workers.workers = workers;
+      const std::string name =
+          "FitCost/" + KindName(kind) + "/" + SettingsName(settings) + "/" + WorkersName(workers);
+      benchmark::RegisterBenchmark(name.c_str(), BM_FitCost, files, kind, settings, with_workers)
+          ->Unit(benchmark::kMillisecond)
+          ->UseManualTime()
+          ->Iterations(kind.size >> 20 <= 40 ? 41 : 11);
+    }
   }
   for (const conversion::RunSettings settings : kAllSettings) {
     const std::string name = "CommandPath/" + SettingsName(settings);

@@ -257,18 +257,21 @@ class InPlaceRewriter {
   // of the insertion, the deletion after them where `deletes` in place of
   // the insertion; `bits` gets the bits of the place text as written where
   // the text is short enough and something uses them: the split, the count
-  // of commas and the check of the fit.
+  // of commas and the check of the fit. A deletion moves the text, so the
+  // bits are found again behind it, and only where the check needs them.
   PlaceRewrite RewritePlaceText(std::span<char> line, bool deletes,
                                 std::optional<transforms::TextBits>& bits) {
-    const bool wants_bits =
-        settings_.split || settings_.mode == Mode::kInsertCommas || Summary::kChecksFit;
+    const bool rewrite_uses_bits = settings_.split || settings_.mode == Mode::kInsertCommas;
     if (deletes && settings_.split) transforms::DeleteLeadingCommas(line);
-    if (wants_bits) bits = PlaceTextBits(line);
+    if (rewrite_uses_bits) bits = PlaceTextBits(line);
     const PlaceRewrite rewrite =
         bits ? SplitAndCount(settings_, line, *bits) : SplitAndCount(settings_, line);
     if (deletes && settings_.mode == Mode::kDeleteCommas) {
       transforms::DeleteLeadingCommas(line);
-      if (wants_bits) bits = PlaceTextBits(line);
+      bits.reset();
+      if (Summary::kChecksFit) bits = PlaceTextBits(line);
+    } else if (Summary::kChecksFit && !rewrite_uses_bits) {
+      bits = PlaceTextBits(line);
     }
     return rewrite;
   }

@@ -61,6 +61,16 @@ inline std::uint64_t RunsLongerThanField(std::uint64_t bits) {
 bool LongStretchesFit(std::string_view line, std::size_t commas, const TextBits& bits,
                       std::uint64_t runs);
 
+// Whether the `text` of kWordBytes to kMaskedText bytes holds only ASCII
+// bytes: a word at a time, the last word read where the text ends.
+inline bool IsAsciiMasked(std::string_view text) {
+  using namespace word_bits;
+  std::uint64_t any = Word(text.data() + (text.size() - kWordBytes));
+  for (std::size_t at = 0; at + kWordBytes < text.size(); at += kWordBytes)
+    any |= Word(text.data() + at);
+  return (any & kHigh) == 0;
+}
+
 // Whether CheckPlaceFit(line, commas, bits.commas) fits, for a place text
 // of at most kMaskedText bytes with the bits `bits`: told at once where
 // there are not too many parts and no stretch between commas of more bytes
@@ -70,7 +80,14 @@ inline bool PlaceFits(std::string_view line, std::size_t commas, const TextBits&
   const std::size_t text = line.size() - std::min(line.size(), kPlaceHeadLength);
   const std::uint64_t in_text = text == kMaskedText ? ~std::uint64_t{0} : LowBits(text);
   const std::uint64_t runs = RunsLongerThanField(~bits.commas & in_text);
-  return runs == 0 || LongStretchesFit(line, commas, bits, runs);
+  if (runs == 0) return true;
+  // A run whose first and last bytes are neither blank nor comma lies in a
+  // part of more bytes than a field, which in an ASCII text is too long.
+  const std::uint64_t filled = ~(bits.commas | bits.blanks) & in_text;
+  if ((runs & filled & (filled >> kPafFieldLength)) != 0 &&
+      IsAsciiMasked(line.substr(kPlaceHeadLength)))
+    return false;
+  return LongStretchesFit(line, commas, bits, runs);
 }
 
 // Whether `text` is valid UTF-8 (no overlong forms, no surrogates, nothing
