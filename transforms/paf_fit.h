@@ -61,8 +61,8 @@ inline std::uint64_t RunsLongerThanField(std::uint64_t bits) {
 bool LongStretchesFit(std::string_view line, std::size_t commas, const TextBits& bits,
                       std::uint64_t runs);
 
-// Whether the `text` of kWordBytes to kMaskedText bytes holds only ASCII
-// bytes: a word at a time, the last word read where the text ends.
+// Whether `text`, of at least kWordBytes bytes, holds only ASCII bytes: a
+// word at a time, the last word read where the text ends.
 inline bool IsAsciiMasked(std::string_view text) {
   using namespace word_bits;
   std::uint64_t any = Word(text.data() + (text.size() - kWordBytes));
