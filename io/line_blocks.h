@@ -46,13 +46,18 @@ inline std::size_t FirstLineSpecial(const char* data, std::size_t from, std::siz
   return to;
 }
 
-// The number of bits set in `bits`, without a call where the processor has
-// no instruction for it.
+// The number of bits set in `bits`: the processor's instruction where the
+// build may use it (-mpopcnt, -march=x86-64-v2 or later), else without the
+// library call that std::popcount becomes.
 inline int CountBits(std::uint64_t bits) {
+#if defined(__POPCNT__)
+  return __builtin_popcountll(bits);
+#else
   bits -= (bits >> 1) & 0x5555555555555555;
   bits = (bits & 0x3333333333333333) + ((bits >> 2) & 0x3333333333333333);
   bits = (bits + (bits >> 4)) & 0x0F0F0F0F0F0F0F0F;
   return static_cast<int>((bits * 0x0101010101010101) >> 56);
+#endif
 }
 
 namespace blocks {

@@ -61,13 +61,18 @@ inline std::uint64_t ByteBits8(const char* p, char byte) {
 // The bits below bit `n`, n from 0 to 63.
 constexpr std::uint64_t LowBits(std::size_t n) { return ~(~std::uint64_t{0} << n); }
 
-// The set bits of `bits`, without the library call that std::popcount
-// becomes where the processor has no instruction for it.
+// The set bits of `bits`: the processor's instruction where the build may
+// use it (-mpopcnt, -march=x86-64-v2 or later), else without the library
+// call that std::popcount becomes.
 constexpr std::size_t SetBits(std::uint64_t bits) {
+#if defined(__POPCNT__)
+  return static_cast<std::size_t>(__builtin_popcountll(bits));
+#else
   bits -= (bits >> 1) & 0x5555555555555555u;
   bits = (bits & 0x3333333333333333u) + ((bits >> 2) & 0x3333333333333333u);
   bits = (bits + (bits >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
   return static_cast<std::size_t>((bits * 0x0101010101010101u) >> 56);
+#endif
 }
 
 // The most bytes of a text that ByteBitsOf covers.
