@@ -75,7 +75,7 @@ class LineConverter {
   // block to block (Balance) and the pieces share what it leaves.
   LineConverter(const RunSettings& settings, io::InputFile& input, io::OutputFile& output,
                 std::string_view line_end, const std::function<void()>& between_lines,
-                std::size_t workers, std::size_t piece_size, bool balances)
+                std::size_t workers, std::size_t piece_size, bool balances, io::BitCount bit_count)
       : settings_(settings),
         input_(input),
         output_(output),
@@ -85,6 +85,7 @@ class LineConverter {
         rewriter_(settings, summary_),
         piece_size_(std::max<std::size_t>(piece_size, 1)),
         balances_(balances),
+        bit_count_(bit_count),
         first_stretch_(piece_size_) {
     working_.reserve(io::kLongestText + kCommas.size());
     if (workers == 0) return;
@@ -129,7 +130,9 @@ class LineConverter {
         WritePiece();
         continue;
       }
-      const io::TakenLines taken = ConvertLinesUpTo(limit);
+      const io::TakenLines taken = bit_count_ == io::BitCount::kInstruction
+                                       ? ConvertLinesUpToCountingBits(limit)
+                                       : ConvertLinesUpTo<io::BitCount::kPlain>(limit);
       if (taken.more || (limit != nullptr && NextLine() == limit)) continue;
       // Stopped before a line that may hold NUL bytes: without them it may
       // stand as it is. The bytes up to the next piece are this thread's.
@@ -155,10 +158,12 @@ class LineConverter {
 
   // Converts the ordinary lines from where the input stands up to `limit`
   // (null: as far as they go), about kWorkBetweenCalls of them at most.
+  // The block run counting bits as `kCount` says.
+  template <io::BitCount kCount>
   io::TakenLines ConvertLinesUpTo(const char* limit) {
     const std::int64_t first_number = summary_.lines() + 1;
     const char* unwritten = NextLine();
-    const io::TakenLines taken = input_.TakeOrdinaryLines(
+    const io::TakenLines taken = input_.TakeOrdinaryLines<kCount>(
         line_end_, rewriting::kTagSieve, kWorkBetweenCalls, limit,
         [&](std::span<char> line, std::int64_t index) {
           const std::size_t commas = rewriter_.Convert(first_number + index, line);
@@ -176,6 +181,10 @@ class LineConverter {
     return taken;
   }
 
+  PLACEFIX_COUNTS_BITS io::TakenLines ConvertLinesUpToCountingBits(const char* limit) {
+    return ConvertLinesUpTo<io::BitCount::kInstruction>(limit);
+  }
+
   // Cuts what is left of the block just read, but for a first stretch that
   // this thread converts while the pool begins, into pieces for the pool.
   void CutPieces() {
@@ -185,7 +194,8 @@ class LineConverter {
     pieces_written_ = 0;
     for (std::size_t i = 0; i < pieces_cut_; ++i) {
       if (i == pieces_.size())
-        pieces_.push_back(std::make_unique<Piece>(settings_, line_end_, LargestPiece()));
+        pieces_.push_back(
+            std::make_unique<Piece>(settings_, line_end_, LargestPiece(), bit_count_));
       pieces_[i]->Set(starts_[i], starts_[i + 1]);
       pool_->Start(pieces_[i]->job());
     }
@@ -284,8 +294,9 @@ class LineConverter {
   std::string working_;  // a line being converted, or the head of one
   const std::size_t piece_size_;
   const bool balances_;
-  std::size_t first_stretch_;  // bytes, for the next block cut into pieces
-  bool cut_ = false;           // the block read last is cut into pieces
+  const io::BitCount bit_count_;  // how the block runs count bits
+  std::size_t first_stretch_;     // bytes, for the next block cut into pieces
+  bool cut_ = false;              // the block read last is cut into pieces
   std::vector<const char*> starts_;
   std::vector<std::unique_ptr<Piece>> pieces_;
   std::size_t pieces_cut_ = 0;
@@ -314,6 +325,13 @@ std::size_t PieceSize(const RunTuning& tuning, std::size_t workers) {
   return tuning.piece_size.value_or(tuning.read_size / (workers + 1));
 }
 
+// The processor's instruction for counting bits where it has one and
+// `tuning` does not ask for the plain count.
+io::BitCount BitCountFor(const RunTuning& tuning) {
+  return !tuning.plain_bit_count && io::ProcessorCountsBits() ? io::BitCount::kInstruction
+                                                              : io::BitCount::kPlain;
+}
+
 // Converts every line from `first`, the first line of `input`, into
 // `output`: all but the last by `settings`, the last as it was read.
 template <class Summary>
@@ -322,7 +340,8 @@ RunSummary ConvertLines(const RunSettings& settings, io::InputFile& input, std::
                         const std::function<void()>& between_lines, const RunTuning& tuning) {
   const std::size_t workers = Workers(tuning, input);
   LineConverter<Summary> converter(settings, input, output, line_end, between_lines, workers,
-                                   PieceSize(tuning, workers), !tuning.piece_size);
+                                   PieceSize(tuning, workers), !tuning.piece_size,
+                                   BitCountFor(tuning));
   std::string_view line = first;
   while (!input.AtEnd()) {
     converter.ConvertReadLine(line);

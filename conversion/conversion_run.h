@@ -54,6 +54,9 @@ struct RunTuning {
   // threads; none given: by the input's size, as io::Background::kBySize
   // chooses. Neither buffer is larger than the input.
   std::optional<bool> background_io;
+  // true: the block run counts bits in plain code even where the
+  // processor has an instruction for it.
+  bool plain_bit_count = false;
 };
 
 // Rewrites one line that is not the file's last, by its kind: a place line

@@ -55,16 +55,17 @@ Outcome Convert(const conversion::RunSettings& settings, const conversion::RunTu
 
 }  // namespace
 
-// The first byte picks the settings and the write size, the second the read
-// size, the third the size of the pieces and whether there are any; the
-// rest is the file.
+// The first byte picks the settings, how bits are counted and the write
+// size, the second the read size, the third the size of the pieces and
+// whether there are any; the rest is the file.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 3) return 0;
   const conversion::RunSettings settings{
       (data[0] & 1) != 0 ? conversion::Mode::kDeleteCommas : conversion::Mode::kInsertCommas,
       (data[0] & 2) != 0};
   conversion::RunTuning tuning;
-  tuning.write_size = 1 + data[0] / 4 % 64;
+  tuning.plain_bit_count = (data[0] & 4) != 0;
+  tuning.write_size = 1 + data[0] / 8 % 32;
   // Small reads, or reads of a few blocks of the block run.
   tuning.read_size = (data[1] & 0x80) != 0 ? 64 + (data[1] & 0x7f) * 8 : 4 + data[1] % 64;
   tuning.workers = (data[2] & 0x80) != 0 ? 0 : 2;

@@ -880,15 +880,21 @@ void ExpectEveryRunAsTheLineByLineRun(const RunSettings& settings, const ScopedT
   RunTuning line_by_line;
   line_by_line.line_by_line = true;
   const Ending expected = RunWith(settings, line_by_line, in, dir / "ONE.mod");
-  for (const RunTuning& tuning : tunings) {
+  for (std::size_t i = 0; i < tunings.size(); ++i) {
+    // Every second run counts bits in plain code, the others as the
+    // processor can; the run without the counting the other way round.
+    RunTuning tuning = tunings[i];
+    tuning.plain_bit_count = i % 2 == 1;
     SCOPED_TRACE(testing::Message()
                  << "read size " << tuning.read_size << ", workers "
-                 << (tuning.workers ? std::to_string(*tuning.workers) : "by size"));
+                 << (tuning.workers ? std::to_string(*tuning.workers) : "by size")
+                 << ", plain bit count " << tuning.plain_bit_count);
     ExpectSameEnding(RunWith(settings, tuning, in, dir / "IN.mod"), expected);
     if (!uncounted_too) continue;
     // Without the counting: the same copy and the same failure, nothing counted.
     RunTuning uncounted = tuning;
     uncounted.summary = false;
+    uncounted.plain_bit_count = !tuning.plain_bit_count;
     Ending plain = expected;
     plain.summary = RunSummary{};
     ExpectSameEnding(RunWith(settings, uncounted, in, dir / "NONE.mod"), plain);

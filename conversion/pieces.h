@@ -49,9 +49,12 @@ class Piece {
   // Room for pieces of about `size` bytes is taken here, in the run's own
   // thread, so that the threads of the pool take no memory of their own
   // but for a piece that is larger.
-  Piece(const RunSettings& settings, std::string_view line_end, std::size_t size)
+  // The block run counts bits as `bit_count` says.
+  Piece(const RunSettings& settings, std::string_view line_end, std::size_t size,
+        io::BitCount bit_count)
       : settings_(settings),
         line_end_(line_end),
+        bit_count_(bit_count),
         rewriter_(settings, summary_),
         job_([this] { Convert(); }) {
     bytes_.resize(size + io::kLongestText);
@@ -136,6 +139,16 @@ class Piece {
 
   // Copies the bytes and converts them there, in a thread of the pool.
   void Convert() {
+    if (bit_count_ == io::BitCount::kInstruction) {
+      ConvertCountingBits();
+    } else {
+      Convert<io::BitCount::kPlain>();
+    }
+  }
+  PLACEFIX_COUNTS_BITS void ConvertCountingBits() { Convert<io::BitCount::kInstruction>(); }
+
+  template <io::BitCount kCount>
+  void Convert() {
     CopyWithoutNulBytes();
     insertions_.clear();
     summary_ = Summary{};
@@ -147,8 +160,9 @@ class Piece {
       const std::size_t at = static_cast<std::size_t>(line.data() - data);
       insertions_.push_back({at + transforms::kPlaceHeadLength, commas});
     };
-    const io::BlockRunEnd run = io::RunBlocks(data, 0, size, line_end_, kTagSieve, io::kLongestText,
-                                              std::numeric_limits<std::size_t>::max(), visit);
+    const io::BlockRunEnd run =
+        io::RunBlocks<kCount>(data, 0, size, line_end_, kTagSieve, io::kLongestText,
+                              std::numeric_limits<std::size_t>::max(), visit);
     std::size_t next = run.next;
     std::int64_t lines = run.lines;
     const auto find_special = [&](std::size_t from) {
@@ -163,6 +177,7 @@ class Piece {
 
   const RunSettings& settings_;
   std::string_view line_end_;
+  const io::BitCount bit_count_;
   const char* from_ = nullptr;
   const char* to_ = nullptr;
   std::vector<char> bytes_;  // the copy: its first copied_ bytes

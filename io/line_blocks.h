@@ -46,19 +46,51 @@ inline std::size_t FirstLineSpecial(const char* data, std::size_t from, std::siz
   return to;
 }
 
+// How the block run counts the bits of its masks: in plain code, which
+// every processor runs, or with the processor's own instruction, which only
+// code built for such a processor may ask for (PLACEFIX_COUNTS_BITS).
+enum class BitCount { kPlain, kInstruction };
+
 // The number of bits set in `bits`: the processor's instruction where the
-// build may use it (-mpopcnt, -march=x86-64-v2 or later), else without the
-// library call that std::popcount becomes.
+// build may use it (-mpopcnt, -march=x86-64-v2 or later) or the caller is
+// built for it, else without the library call that std::popcount becomes.
+template <BitCount kCount = BitCount::kPlain>
 inline int CountBits(std::uint64_t bits) {
 #if defined(__POPCNT__)
   return __builtin_popcountll(bits);
 #else
-  bits -= (bits >> 1) & 0x5555555555555555;
-  bits = (bits & 0x3333333333333333) + ((bits >> 2) & 0x3333333333333333);
-  bits = (bits + (bits >> 4)) & 0x0F0F0F0F0F0F0F0F;
-  return static_cast<int>((bits * 0x0101010101010101) >> 56);
+  if constexpr (kCount == BitCount::kInstruction) {
+    return __builtin_popcountll(bits);
+  } else {
+    bits -= (bits >> 1) & 0x5555555555555555;
+    bits = (bits & 0x3333333333333333) + ((bits >> 2) & 0x3333333333333333);
+    bits = (bits + (bits >> 4)) & 0x0F0F0F0F0F0F0F0F;
+    return static_cast<int>((bits * 0x0101010101010101) >> 56);
+  }
 #endif
 }
+
+// Whether this processor counts bits with an instruction of its own, so
+// that code built with PLACEFIX_COUNTS_BITS may run.
+inline bool ProcessorCountsBits() {
+#if defined(__x86_64__) || defined(__i386__)
+  return __builtin_cpu_supports("popcnt");
+#else
+  return false;
+#endif
+}
+
+// Builds the function it stands before for processors that count bits
+// with an instruction, with every call in it inlined, so that CountBits<
+// BitCount::kInstruction> becomes that instruction; call it only where
+// ProcessorCountsBits() says so. What it inlines is its own copy: no code
+// that the rest of the program shares is built for the instruction, and a
+// call it could not inline counts as a library call would.
+#if defined(__x86_64__) || defined(__i386__)
+#define PLACEFIX_COUNTS_BITS [[gnu::target("popcnt"), gnu::flatten]]
+#else
+#define PLACEFIX_COUNTS_BITS [[gnu::flatten]]
+#endif
 
 namespace blocks {
 
@@ -76,7 +108,7 @@ constexpr Bits Up(Bits bits, Bits before, std::size_t by) {
 }
 
 // The state of one block run of RunBlocks.
-template <typename Visit>
+template <typename Visit, BitCount kCount>
 class BlockRun {
  public:
   BlockRun(char* data, std::size_t from, std::string_view line_end, const LineSieve& sieve,
@@ -151,7 +183,7 @@ class BlockRun {
       const std::size_t at = Lowest(chosen);
       chosen &= chosen - 1;
       const std::size_t start = block + at - sieve_.column;
-      const std::int64_t index = ends_before_ + CountBits(ends & Below(at));
+      const std::int64_t index = ends_before_ + CountBits<kCount>(ends & Below(at));
       const Bits ends_after = ends & ~Below(at);
       if (ends_after != 0) {
         Finish(block, start, index, block + Lowest(ends_after));
@@ -181,7 +213,7 @@ class BlockRun {
   void Count(std::size_t block, Bits ends) {
     constexpr Bits kLast = Bits{1} << (kMaskBytes - 1);
     const Bits taken = ends & ~kLast;
-    const int count = CountBits(ends);
+    const int count = CountBits<kCount>(ends);
     ended_at_last_ = (ends & kLast) != 0;
     run_.lines += count - (ended_at_last_ ? 1 : 0);
     if (taken != 0) run_.next = block + Highest(taken) + 1;
@@ -223,11 +255,12 @@ class BlockRun {
 // the order of the lines, with its characters where they stand (they may be
 // rewritten, line ends aside) and the number of lines taken before it.
 // Stops at the first block that begins `bound` or more bytes after `from`.
-template <typename Visit>
+// The bits are counted as `kCount` says.
+template <BitCount kCount = BitCount::kPlain, typename Visit>
 BlockRunEnd RunBlocks(char* data, std::size_t from, std::size_t to, std::string_view line_end,
                       const LineSieve& sieve, std::size_t longest, std::size_t bound,
                       Visit&& visit) {
-  blocks::BlockRun<Visit> blocks(data, from, line_end, sieve, visit);
+  blocks::BlockRun<Visit, kCount> blocks(data, from, line_end, sieve, visit);
   BlockRunEnd& run = blocks.run();
   for (std::size_t block = from;; block += kMaskBytes) {
     run.checked = block + kMaskBytes;

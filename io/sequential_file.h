@@ -95,7 +95,8 @@ class InputFile {
   // not such a line, which ReadLineView then reads by all the rules, once
   // about `bound` bytes are taken, or at `limit`, the start of a line in
   // Unread(), when it is not null. Only after the first line.
-  template <typename Visit>
+  // The block run counts bits as `kCount` says.
+  template <BitCount kCount = BitCount::kPlain, typename Visit>
   TakenLines TakeOrdinaryLines(std::string_view line_end, const LineSieve& sieve, std::size_t bound,
                                const char* limit, Visit&& visit) {
     TakenLines taken;
@@ -109,7 +110,7 @@ class InputFile {
     for (;;) {
       const std::size_t left = bound - std::min(bound, next - from);
       const BlockRunEnd run =
-          RunBlocks(data_, next, to, line_end, sieve, kLongestText, left, visit_taken);
+          RunBlocks<kCount>(data_, next, to, line_end, sieve, kLongestText, left, visit_taken);
       taken.lines += run.lines;
       next = run.next;
       if (run.at_bound) {
