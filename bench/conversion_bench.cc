@@ -29,6 +29,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "batch/commands.h"
@@ -179,6 +180,19 @@ Timed Time(Command&& command) {
   return {SecondsSince(start), CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - cpu_start};
 }
 
+// The two commands of the pair numbered `pair`, timed in turn: `second`
+// first in every second pair, so that neither always runs on what the
+// other left behind.
+template <typename First, typename Second>
+std::pair<Timed, Timed> TimeInTurn(std::size_t pair, First& first, Second& second) {
+  if (pair % 2 == 0) {
+    const Timed first_timed = Time(first);
+    return {first_timed, Time(second)};
+  }
+  const Timed second_timed = Time(second);
+  return {Time(first), second_timed};
+}
+
 // The program's path, beside `cat f > g; sync g` in the same iteration,
 // the two in turn (the copy first in every second iteration): both write a
 // file that did not exist, the run through NewFile as the program does,
@@ -204,14 +218,7 @@ void BM_ProgramPath(benchmark::State& state, BenchFiles* files, FileKind kind,
   for (auto _ : state) {
     std::filesystem::remove(files->copy());
     std::filesystem::remove(files->output());
-    Timed copied, converted;
-    if (ratios.size() % 2 == 0) {
-      copied = Time(copy);
-      converted = Time(run);
-    } else {
-      converted = Time(run);
-      copied = Time(copy);
-    }
+    const auto [copied, converted] = TimeInTurn(ratios.size(), copy, run);
     state.SetIterationTime(converted.seconds);
     ratios.push_back(converted.seconds / copied.seconds);
     cpu_ratios.push_back(converted.cpu_seconds / copied.cpu_seconds);
@@ -244,28 +251,27 @@ void BM_FitCost(benchmark::State& state, BenchFiles* files, FileKind kind,
   const std::string& input = files->Input(kind);
   conversion::RunTuning unchecked = tuning;
   unchecked.fit_check = false;
-  const auto run = [&](const conversion::RunTuning& with) {
-    std::filesystem::remove(files->output());
-    return Time([&] {
+  // Each run writes a copy of its own, so that both are removed before
+  // the pair, as in ProgramPath.
+  const auto run = [&](const conversion::RunTuning& with, const std::string& copy) {
+    return [&settings, &input, &with, copy] {
       conversion::RunConversion(
-          disk, settings, input, files->output(), [] {}, std::nullopt, with);
-    });
+          disk, settings, input, copy, [] {}, std::nullopt, with);
+    };
   };
+  const auto checked_run = run(tuning, files->output());
+  const auto plain_run = run(unchecked, files->copy());
   std::vector<double> ratios, cpu_ratios;
   for (auto _ : state) {
-    Timed checked, plain;
-    if (ratios.size() % 2 == 0) {
-      checked = run(tuning);
-      plain = run(unchecked);
-    } else {
-      plain = run(unchecked);
-      checked = run(tuning);
-    }
+    std::filesystem::remove(files->output());
+    std::filesystem::remove(files->copy());
+    const auto [checked, plain] = TimeInTurn(ratios.size(), checked_run, plain_run);
     state.SetIterationTime(checked.seconds);
     ratios.push_back(checked.seconds / plain.seconds);
     cpu_ratios.push_back(checked.cpu_seconds / plain.cpu_seconds);
   }
   std::filesystem::remove(files->output());
+  std::filesystem::remove(files->copy());
   state.counters["file_MiB"] = static_cast<double>(files->size()) / (1 << 20);
   state.counters["ratio_to_unchecked"] = Median(ratios);
   state.counters["cpu_ratio_to_unchecked"] = Median(cpu_ratios);
