@@ -2,7 +2,6 @@
 
 #include <bit>
 #include <cstdint>
-#include <cstring>
 
 #include "transforms/commas.h"
 #include "transforms/leading_commas.h"
@@ -33,17 +32,12 @@ Sequence SequenceOf(unsigned char lead) {
   return {0, 0, 0};
 }
 
-// A word at a time: the high bit of any byte of any word.
+// Byte by byte below a word, else a word at a time (IsAsciiMasked).
 bool IsAscii(std::string_view text) {
-  std::uint64_t any = 0;
-  std::size_t at = 0;
-  for (; at + 8 <= text.size(); at += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, text.data() + at, sizeof word);
-    any |= word;
-  }
-  for (; at < text.size(); ++at) any |= static_cast<unsigned char>(text[at]);
-  return (any & 0x8080808080808080u) == 0;
+  if (text.size() >= word_bits::kWordBytes) return IsAsciiMasked(text);
+  unsigned char any = 0;
+  for (const char c : text) any |= static_cast<unsigned char>(c);
+  return any < 0x80;
 }
 
 // `part` without the blanks at its two ends.
