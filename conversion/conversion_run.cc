@@ -352,10 +352,15 @@ RunSummary ConvertLines(const RunSettings& settings, io::InputFile& input, std::
   return converter.TakeSummary();
 }
 
-// Where the input is read and the copy written, as `tuning` says.
+// Where the input is read and the copy written: as `tuning` says, or else
+// by the input's size, but on the run's own thread where the program has
+// one processor, on which threads that read ahead and write behind could
+// only take turns with the run's (measured on 400 MiB on one processor:
+// about a tenth less CPU time and wall time).
 io::Background InputBackground(const RunTuning& tuning) {
-  if (!tuning.background_io) return io::Background::kBySize;
-  return *tuning.background_io ? io::Background::kThread : io::Background::kCallersThread;
+  if (tuning.background_io)
+    return *tuning.background_io ? io::Background::kThread : io::Background::kCallersThread;
+  return ProcessorsAvailable() == 1 ? io::Background::kCallersThread : io::Background::kBySize;
 }
 
 // The bytes gathered for each write of the copy: no more than the input

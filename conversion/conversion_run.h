@@ -52,7 +52,8 @@ struct RunTuning {
   // false: the input is read and the copy written on the run's own thread,
   // not by threads that read ahead and write behind; true: by those
   // threads; none given: by the input's size, as io::Background::kBySize
-  // chooses. Neither buffer is larger than the input.
+  // chooses, but on the run's own thread where the program has one
+  // processor. Neither buffer is larger than the input.
   std::optional<bool> background_io;
   // true: the block run counts bits in plain code even where the
   // processor has an instruction for it.

@@ -2,6 +2,7 @@
 
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -10,6 +11,7 @@
 #include <sys/stat.h>
 #include <sys/xattr.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -25,6 +27,7 @@
 #include <vector>
 
 #include "base/failure.h"
+#include "conversion/work_pool.h"
 #include "io/new_file.h"
 #include "io/sequential_file.h"
 #include "testkit/checks.h"
@@ -623,6 +626,42 @@ TEST(ConversionRunTest, ThreadsThatCannotStartSlowTheRunButNeverEndIt) {
     return message.empty() ? "finished" : message;
   });
   EXPECT_EQ(ended, "finished");
+  EXPECT_EQ(ReadFile(dir / "FAMILY.mod"), ReadFile(dir / "WANTED.mod"));
+}
+
+// On one processor even a file large enough for threads of its own is read
+// and written on the run's thread, and the copy is the same.
+TEST(ConversionRunTest, OnOneProcessorTheRunStartsNoThread) {
+  testkit::ScopedTempDir dir;
+  const std::string family = LargeFamily(50000);
+  ASSERT_GE(family.size(), io::InputFile::kThreadedSize);
+  testkit::WriteFile(dir / "FAMILY.ged", family);
+  RunConversion(disk, kAddAndSplit, dir / "FAMILY.ged", dir / "WANTED.mod", [] {});
+  // The most threads the child had, as the system counts them, while the
+  // run called between lines, on all processors and then on one.
+  const auto most_threads = [&](bool one_processor) {
+    return testkit::InChildProcess([&]() -> std::string {
+      if (one_processor) {
+        cpu_set_t processors;
+        CPU_ZERO(&processors);
+        CPU_SET(sched_getcpu(), &processors);
+        if (::sched_setaffinity(0, sizeof processors, &processors) != 0)
+          return "sched_setaffinity failed";
+      }
+      std::size_t most = 0;
+      const auto count_threads = [&most] {
+        most = std::max(most, testkit::NamesIn("/proc/self/task").size());
+      };
+      std::filesystem::remove(dir / "FAMILY.mod");
+      RunConversion(disk, kAddAndSplit, dir / "FAMILY.ged", dir / "FAMILY.mod", count_threads);
+      return std::to_string(most);
+    });
+  };
+  // The same run on more processors reads ahead in a thread of its own.
+  if (ProcessorsAvailable() > 1) {
+    EXPECT_NE(most_threads(false), "1");
+  }
+  EXPECT_EQ(most_threads(true), "1");
   EXPECT_EQ(ReadFile(dir / "FAMILY.mod"), ReadFile(dir / "WANTED.mod"));
 }
 
