@@ -665,7 +665,7 @@ void RegisterCasesOfOneFile(BenchFiles* files, const FileKind& kind, const Optio
       benchmark::RegisterBenchmark(name.c_str(), BM_FitCost, files, kind, settings, with_workers)
           ->Unit(benchmark::kMillisecond)
           ->UseManualTime()
-          ->Iterations(kind.size >> 20 <= 40 ? 41 : 11);
+          ->Iterations(kind.size >> 20 <= 40 ? 101 : 11);
     }
   }
   for (const conversion::RunSettings settings : kAllSettings) {
