@@ -1018,7 +1018,8 @@ TEST(ConversionRunTest, TheInputsSizeChoosesHowTheCopyIsWrittenAndSynced) {
     io::PosixDisk real;
     testkit::FaultyDisk faulty(real);
     RunConversion(faulty, kAddAndSplit, dir / "IN.ged", dir / "IN.mod", [] {});
-    EXPECT_EQ(faulty.calls(DiskCall::kSyncData), c.data_syncs);
+    // On one processor every copy is written as a small one.
+    EXPECT_EQ(faulty.calls(DiskCall::kSyncData), ProcessorsAvailable() > 1 ? c.data_syncs : 0);
     EXPECT_EQ(faulty.calls(DiskCall::kSync), 2);
     RunTuning line_by_line;
     line_by_line.line_by_line = true;
