@@ -637,9 +637,10 @@ TEST(ConversionRunTest, OnOneProcessorTheRunStartsNoThread) {
   ASSERT_GE(family.size(), io::InputFile::kThreadedSize);
   testkit::WriteFile(dir / "FAMILY.ged", family);
   RunConversion(disk, kAddAndSplit, dir / "FAMILY.ged", dir / "WANTED.mod", [] {});
-  // The most threads the child had, as the system counts them, while the
-  // run called between lines, on all processors and then on one.
-  const auto most_threads = [&](bool one_processor) {
+  // The most threads the run added to the child's, as the system counts
+  // them, while it called between lines: on all processors or on one. A
+  // sanitizer may have a thread of its own before the run.
+  const auto threads_added = [&](bool one_processor) {
     return testkit::InChildProcess([&]() -> std::string {
       if (one_processor) {
         cpu_set_t processors;
@@ -648,20 +649,20 @@ TEST(ConversionRunTest, OnOneProcessorTheRunStartsNoThread) {
         if (::sched_setaffinity(0, sizeof processors, &processors) != 0)
           return "sched_setaffinity failed";
       }
-      std::size_t most = 0;
-      const auto count_threads = [&most] {
-        most = std::max(most, testkit::NamesIn("/proc/self/task").size());
-      };
+      const auto threads = [] { return testkit::NamesIn("/proc/self/task").size(); };
+      const std::size_t before = threads();
+      std::size_t most = before;
+      const auto count_threads = [&] { most = std::max(most, threads()); };
       std::filesystem::remove(dir / "FAMILY.mod");
       RunConversion(disk, kAddAndSplit, dir / "FAMILY.ged", dir / "FAMILY.mod", count_threads);
-      return std::to_string(most);
+      return std::to_string(most - before);
     });
   };
   // The same run on more processors reads ahead in a thread of its own.
   if (ProcessorsAvailable() > 1) {
-    EXPECT_NE(most_threads(false), "1");
+    EXPECT_NE(threads_added(false), "0");
   }
-  EXPECT_EQ(most_threads(true), "1");
+  EXPECT_EQ(threads_added(true), "0");
   EXPECT_EQ(ReadFile(dir / "FAMILY.mod"), ReadFile(dir / "WANTED.mod"));
 }
 
