@@ -56,9 +56,7 @@ inline PlaceRewrite SplitAndCount(const RunSettings& settings, std::span<char> l
     return {settings.split && transforms::SplitLongNamesCounting(line, bits).cut, 0};
   if (!settings.split) {
     // The commas of columns 8 to the next-to-last one.
-    const std::size_t counted = std::max(line.size(), transforms::kPlaceHeadLength + 1) -
-                                (transforms::kPlaceHeadLength + 1);
-    const std::uint64_t before_last = bits.commas & transforms::LowBits(counted);
+    const std::uint64_t before_last = bits.commas & transforms::CountedColumns(line.size());
     return {false, transforms::MissingLeadingCommas(line.size(), transforms::SetBits(before_last))};
   }
   const transforms::SplitOutcome split = transforms::SplitLongNamesCounting(line, bits);

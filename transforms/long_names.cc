@@ -11,8 +11,8 @@ namespace transforms {
 namespace {
 
 constexpr long kFirstPlaceColumn = 8;  // never examined by the scan
-constexpr long kFieldWidth = 16;       // characters in a PAF location field
-constexpr long kMostCommasBefore = 2;  // at most 3 commas, for 4 levels
+constexpr long kFieldWidth = kPafFieldLength;
+constexpr long kMostCommasBefore = kMostCommasBeforeSplit;
 
 // The columns of a line read one by one; any length.
 class ColumnsOneByOne {
@@ -104,10 +104,6 @@ std::size_t ScanByWindows(std::span<char> line, Columns& columns) {
 
 }  // namespace
 
-bool SplitMayChange(std::string_view line) {
-  return static_cast<long>(line.size()) - kFirstPlaceColumn > kFieldWidth;
-}
-
 SplitOutcome SplitLongNamesCounting(std::span<char> line) {
   const long length = static_cast<long>(line.size());
   if (length <= kFirstPlaceColumn) return {};
@@ -126,21 +122,9 @@ SplitOutcome SplitLongNamesCounting(std::span<char> line) {
   return outcome;
 }
 
-SplitOutcome SplitLongNamesCounting(std::span<char> line, TextBits& bits) {
-  const long length = static_cast<long>(line.size());
-  if (length <= kFirstPlaceColumn) return {};
-  // The bits of columns 8 to the next-to-last one.
-  const std::uint64_t counted =
-      bits.commas & LowBits(static_cast<std::size_t>(length - kFirstPlaceColumn));
-  SplitOutcome outcome{false, SetBits(counted)};
-  if (outcome.commas > kMostCommasBefore ||
-      !SplitMayChange(std::string_view(line.data(), line.size())))
-    return outcome;
+std::size_t CutLongNames(std::span<char> line, TextBits& bits) {
   ColumnsByBits columns(bits);
-  const std::size_t written = ScanByWindows(line, columns);
-  outcome.cut = written > 0;
-  outcome.commas += written;
-  return outcome;
+  return ScanByWindows(line, columns);
 }
 
 bool SplitLongNames(std::span<char> line) {
