@@ -264,7 +264,13 @@ class InPlaceRewriter {
     if (rewrite_uses_bits) bits = PlaceTextBits(line);
     const PlaceRewrite rewrite =
         bits ? SplitAndCount(settings_, line, *bits) : SplitAndCount(settings_, line);
-    if (deletes && settings_.mode == Mode::kDeleteCommas) {
+    // Behind the deletion before the split, the one after it changes only a
+    // text that begins with a comma or blank again (", ,Bath" left ",Bath"),
+    // since the split never writes at column 8.
+    const bool deletes_after = deletes && settings_.mode == Mode::kDeleteCommas &&
+                               (!settings_.split || transforms::DeletionMayChange(std::string_view(
+                                                        line.data(), line.size())));
+    if (deletes_after) {
       transforms::DeleteLeadingCommas(line);
       bits.reset();
       if (Summary::kChecksFit) bits = PlaceTextBits(line);
