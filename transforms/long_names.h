@@ -49,7 +49,8 @@ inline bool SplitMayChange(std::string_view line) {
 // The split cuts nothing in a line whose columns 8 to the next-to-last one
 // hold more commas than this: it has its four levels.
 inline constexpr std::size_t kMostCommasBeforeSplit = 2;
-// Those columns as bits of the place text from column 8 (bit 0).
+// Those columns as bits of the place text from column 8 (bit 0), for a
+// line whose place text holds at most kMaskedText bytes.
 inline std::uint64_t CountedColumns(std::size_t line_size) {
   return LowBits(std::max(line_size, kPlaceHeadLength + 1) - (kPlaceHeadLength + 1));
 }
