@@ -10,7 +10,8 @@
 namespace transforms {
 namespace {
 
-constexpr long kFirstPlaceColumn = 8;  // never examined by the scan
+// Column 8, the first of the place text, is never examined by the scan.
+constexpr long kFirstPlaceColumn = kPlaceHeadLength + 1;
 constexpr long kFieldWidth = kPafFieldLength;
 constexpr long kMostCommasBefore = kMostCommasBeforeSplit;
 
